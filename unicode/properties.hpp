@@ -1,0 +1,92 @@
+// Unicode 12.0 facts about single code points, as the conversions need them.
+// ASCII is answered inline; everything else costs two table look-ups.
+
+#pragma once
+
+#include <cstdint>
+
+#include "unicode/tables.hpp"
+
+namespace caseconv::unicode {
+
+namespace detail {
+
+constexpr const tables::Record& RecordOf(char32_t codePoint) noexcept {
+  const auto block = tables::kStage1[codePoint >> tables::kBlockShift];
+  const auto offset = codePoint & (tables::kBlockSize - 1);
+  return tables::kRecords[tables::kStage2[block * tables::kBlockSize + offset]];
+}
+
+// Every stage-1 entry names an existing block and every stage-2 entry an
+// existing record, so RecordOf() can never index out of bounds.
+constexpr bool TablesAreConsistent() noexcept {
+  if (tables::kStage1.size() != tables::kCodePointCount >> tables::kBlockShift) return false;
+  if (tables::kStage2.size() != tables::kBlockCount * tables::kBlockSize) return false;
+  for (const auto block : tables::kStage1) {
+    if (block >= tables::kBlockCount) return false;
+  }
+  for (const auto record : tables::kStage2) {
+    if (record >= tables::kRecords.size()) return false;
+  }
+  const auto& none = tables::kRecords[0];
+  return none.flags == 0 && none.lowerDelta == 0 && none.titleDelta == 0;
+}
+
+static_assert(tables::kUnicodeMajor == 12 && tables::kUnicodeMinor == 0,
+              "caseconv follows Unicode 12.0 exactly");
+static_assert(TablesAreConsistent());
+
+}  // namespace detail
+
+inline constexpr char32_t kMaxCodePoint = 0x10FFFF;
+
+constexpr bool IsLetter(char32_t codePoint) noexcept {
+  if (codePoint < 0x80) return (codePoint | 0x20) >= U'a' && (codePoint | 0x20) <= U'z';
+  if (codePoint > kMaxCodePoint) return false;
+  return (detail::RecordOf(codePoint).flags & tables::kLetter) != 0;
+}
+
+constexpr bool IsDecimalNumber(char32_t codePoint) noexcept {
+  if (codePoint < 0x80) return codePoint >= U'0' && codePoint <= U'9';
+  if (codePoint > kMaxCodePoint) return false;
+  return (detail::RecordOf(codePoint).flags & tables::kDecimalNumber) != 0;
+}
+
+constexpr bool IsWhiteSpace(char32_t codePoint) noexcept {
+  if (codePoint < 0x80) return codePoint == U' ' || (codePoint >= 0x09 && codePoint <= 0x0D);
+  if (codePoint > kMaxCodePoint) return false;
+  return (detail::RecordOf(codePoint).flags & tables::kWhiteSpace) != 0;
+}
+
+// Simple lower-case mapping; a code point without one maps to itself.
+constexpr char32_t ToLower(char32_t codePoint) noexcept {
+  if (codePoint < 0x80) return codePoint >= U'A' && codePoint <= U'Z' ? codePoint + 0x20 : codePoint;
+  if (codePoint > kMaxCodePoint) return codePoint;
+  return static_cast<char32_t>(static_cast<std::int32_t>(codePoint) +
+                               detail::RecordOf(codePoint).lowerDelta);
+}
+
+// Simple title-case mapping, which differs from upper-case for digraphs
+// such as U+01C6 (to U+01C5) and for Georgian.
+constexpr char32_t ToTitle(char32_t codePoint) noexcept {
+  if (codePoint < 0x80) return codePoint >= U'a' && codePoint <= U'z' ? codePoint - 0x20 : codePoint;
+  if (codePoint > kMaxCodePoint) return codePoint;
+  return static_cast<char32_t>(static_cast<std::int32_t>(codePoint) +
+                               detail::RecordOf(codePoint).titleDelta);
+}
+
+// Whether a word starts after this code point. In ASCII only letters, digits
+// and the underscore continue a word; above it, letters and decimal digits
+// continue one, white space ends one, and everything else (punctuation,
+// symbols, marks, U+FFFD) continues one too.
+constexpr bool IsSeparator(char32_t codePoint) noexcept {
+  if (codePoint < 0x80) {
+    return !(IsLetter(codePoint) || IsDecimalNumber(codePoint) || codePoint == U'_');
+  }
+  if (codePoint > kMaxCodePoint) return false;
+  const auto flags = detail::RecordOf(codePoint).flags;
+  return (flags & (tables::kLetter | tables::kDecimalNumber)) == 0 &&
+         (flags & tables::kWhiteSpace) != 0;
+}
+
+}  // namespace caseconv::unicode
