@@ -1,0 +1,15 @@
+// The uncached conversion core behind the public operations of str.hpp.
+// Internal to caseconv: not installed, not part of the API.
+
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace str::detail {
+
+std::string TitleCaseWords(std::string_view text);  // UCWords
+std::string StudlyForm(std::string_view text);      // what Studly computes on a miss
+std::string LowerFirst(std::string_view text);      // LCFirst
+
+}  // namespace str::detail
