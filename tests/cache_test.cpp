@@ -1,0 +1,95 @@
+// What the memo caches hold after which calls.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "str/str.hpp"
+
+namespace {
+
+using namespace std::string_literals;
+using Contents = std::map<std::string, std::string>;
+
+Contents ContentsOf(const objects::StringMap& map) {
+  Contents contents;
+  for (const auto& [key, value] : map) contents.emplace(key, value);
+  return contents;
+}
+
+class Caches : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (auto* map : {&str::SnakeCache, &str::CamelCache, &str::StudlyCache, &str::UidFactory}) {
+      map->clear();
+    }
+  }
+};
+
+TEST_F(Caches, FirstCamelFillsBothCachesAndNothingElse) {
+  EXPECT_EQ(str::Camel("a-b"), "aB");
+  EXPECT_EQ(ContentsOf(str::CamelCache), (Contents{{"a-b", "aB"}}));
+  EXPECT_EQ(ContentsOf(str::StudlyCache), (Contents{{"a-b", "AB"}}));
+  EXPECT_TRUE(str::SnakeCache.empty());
+  EXPECT_TRUE(str::UidFactory.empty());
+}
+
+TEST_F(Caches, HitsReturnTheSameAndChangeNothing) {
+  ASSERT_EQ(str::Camel("a-b"), "aB");
+  ASSERT_EQ(str::Studly("c_d"), "CD");
+  const Contents camel = ContentsOf(str::CamelCache);
+  const Contents studly = ContentsOf(str::StudlyCache);
+  EXPECT_EQ(str::Camel("a-b"), "aB");
+  EXPECT_EQ(str::Studly("a-b"), "AB");
+  EXPECT_EQ(str::Studly("c_d"), "CD");
+  EXPECT_EQ(ContentsOf(str::CamelCache), camel);
+  EXPECT_EQ(ContentsOf(str::StudlyCache), studly);
+}
+
+TEST_F(Caches, CamelHitSkipsStudly) {
+  ASSERT_EQ(str::Camel("a-b"), "aB");
+  str::StudlyCache.clear();
+  EXPECT_EQ(str::Camel("a-b"), "aB");
+  EXPECT_TRUE(str::StudlyCache.empty());
+}
+
+TEST_F(Caches, CamelReusesAStudlyEntry) {
+  ASSERT_EQ(str::Studly("x-y"), "XY");
+  EXPECT_EQ(str::Camel("x-y"), "xY");
+  EXPECT_EQ(ContentsOf(str::StudlyCache), (Contents{{"x-y", "XY"}}));
+  EXPECT_EQ(ContentsOf(str::CamelCache), (Contents{{"x-y", "xY"}}));
+}
+
+TEST_F(Caches, KeysAreTheExactInputBytes) {
+  // Same results, different keys: case, separators, zero bytes, and an
+  // ill-formed byte versus the replacement character it reads as.
+  const std::string inputs[] = {"a-b", "A-B", "a_b", "a b", "a\0b"s, "a\0c"s, "a",
+                                "\xFF", "\xEF\xBF\xBD"};
+  for (const auto& input : inputs) str::Studly(input);
+  ASSERT_EQ(str::StudlyCache.size(), std::size(inputs));
+  for (const auto& input : inputs) {
+    const auto entry = str::StudlyCache.find(input);
+    ASSERT_NE(entry, str::StudlyCache.end()) << testing::PrintToString(input);
+    EXPECT_EQ(entry->first, input);
+  }
+  EXPECT_EQ(str::StudlyCache.find("\xFF")->second, "\xEF\xBF\xBD");
+  EXPECT_EQ(str::StudlyCache.find("\xEF\xBF\xBD")->second, "\xEF\xBF\xBD");
+  EXPECT_FALSE(str::StudlyCache.contains("a\0"s));
+  EXPECT_TRUE(str::CamelCache.empty());
+}
+
+TEST_F(Caches, EmptyTextIsCachedLikeAnyOther) {
+  EXPECT_EQ(str::Camel(""), "");
+  EXPECT_EQ(ContentsOf(str::CamelCache), (Contents{{"", ""}}));
+  EXPECT_EQ(ContentsOf(str::StudlyCache), (Contents{{"", ""}}));
+}
+
+TEST_F(Caches, UCWordsAndLCFirstTouchNoCache) {
+  str::UCWords("a-b");
+  str::LCFirst("A-B");
+  EXPECT_TRUE(str::CamelCache.empty());
+  EXPECT_TRUE(str::StudlyCache.empty());
+}
+
+}  // namespace

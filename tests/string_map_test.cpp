@@ -1,0 +1,98 @@
+// objects::StringMap as a container: byte-exact keys, no overwrite, growth.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "objects/string_map.hpp"
+
+namespace {
+
+using namespace std::string_literals;
+
+TEST(StringMap, StartsEmptyAndIsConstantInitializable) {
+  static constinit objects::StringMap map;
+  EXPECT_TRUE(map.empty());
+  EXPECT_EQ(map.size(), 0u);
+  EXPECT_EQ(map.begin(), map.end());
+  EXPECT_EQ(map.find(""), map.end());
+  EXPECT_FALSE(map.contains("x"));
+}
+
+TEST(StringMap, AddsOnceAndNeverReplaces) {
+  objects::StringMap map;
+  const auto [first, added] = map.try_emplace("key", "one");
+  EXPECT_TRUE(added);
+  EXPECT_EQ(first->first, "key");
+  EXPECT_EQ(first->second, "one");
+  const auto [again, addedAgain] = map.try_emplace("key", "two");
+  EXPECT_FALSE(addedAgain);
+  EXPECT_EQ(again->second, "one");
+  EXPECT_EQ(map.size(), 1u);
+}
+
+TEST(StringMap, KeysAndValuesAreAnyBytes) {
+  objects::StringMap map;
+  const std::string keys[] = {""s, "\0"s, "\0\0"s, "a\0b"s, "a\0c"s, "a"s, "\xFF\xFE"s,
+                              std::string(1000, 'k'), std::string(1000, 'k') + "\0"s};
+  for (const auto& key : keys) ASSERT_TRUE(map.try_emplace(key, key + "\0v"s).second);
+  ASSERT_EQ(map.size(), std::size(keys));
+  for (const auto& key : keys) {
+    const auto entry = map.find(std::string_view(key));
+    ASSERT_NE(entry, map.end());
+    EXPECT_EQ(entry->first, key);
+    EXPECT_EQ(entry->second, key + "\0v"s);
+  }
+  EXPECT_FALSE(map.contains("a\0"s));
+  EXPECT_FALSE(map.contains(std::string(999, 'k')));
+}
+
+TEST(StringMap, GrowsKeepingEveryEntryInInsertionOrder) {
+  objects::StringMap map;
+  constexpr int kCount = 100000;
+  for (int i = 0; i < kCount; ++i) map.try_emplace("id-" + std::to_string(i), std::to_string(i));
+  ASSERT_EQ(map.size(), static_cast<std::size_t>(kCount));
+  int expected = 0;
+  for (const auto& [key, value] : map) {
+    ASSERT_EQ(key, "id-" + std::to_string(expected));
+    ASSERT_EQ(value, std::to_string(expected));
+    ++expected;
+  }
+  for (int i = 0; i < kCount; i += 997) {
+    EXPECT_EQ(map.find("id-" + std::to_string(i))->second, std::to_string(i));
+  }
+  EXPECT_FALSE(map.contains("id-" + std::to_string(kCount)));
+}
+
+TEST(StringMap, ClearEmptiesAndStaysUsable) {
+  objects::StringMap map;
+  for (int i = 0; i < 100; ++i) map.try_emplace(std::to_string(i), "v");
+  map.clear();
+  EXPECT_TRUE(map.empty());
+  EXPECT_FALSE(map.contains("1"));
+  EXPECT_TRUE(map.try_emplace("1", "w").second);
+  EXPECT_EQ(map.find("1")->second, "w");
+}
+
+TEST(StringMap, HashSeparatesKeysThatDifferInOneByte) {
+  // Every one-byte change of a 40-byte key, at every position, gives a new hash.
+  const std::string base(40, 'a');
+  const auto baseHash = objects::HashBytes(base);
+  for (std::size_t pos = 0; pos < base.size(); ++pos) {
+    for (int byte = 0; byte < 256; ++byte) {
+      if (byte == 'a') continue;
+      std::string changed = base;
+      changed[pos] = static_cast<char>(byte);
+      ASSERT_NE(objects::HashBytes(changed), baseHash) << pos << " " << byte;
+    }
+  }
+  // Lengths matter even when the bytes are all zero.
+  EXPECT_NE(objects::HashBytes(""s), objects::HashBytes("\0"s));
+  EXPECT_NE(objects::HashBytes("\0"s), objects::HashBytes("\0\0"s));
+}
+
+static_assert(std::is_same_v<objects::StringMap::value_type, std::pair<std::string, std::string>>);
+
+}  // namespace

@@ -1,0 +1,93 @@
+// The decoder's one-byte error rule and the encoder's shortest form.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "utf8/utf8.hpp"
+
+namespace {
+
+using caseconv::utf8::Append;
+using caseconv::utf8::DecodeAt;
+using caseconv::utf8::kReplacement;
+using namespace std::string_literals;
+
+std::vector<char32_t> DecodeAll(std::string_view text) {
+  std::vector<char32_t> out;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const auto decoded = DecodeAt(text, pos);
+    out.push_back(decoded.codePoint);
+    pos += decoded.width;
+  }
+  return out;
+}
+
+struct DecodeCase {
+  const char* name;
+  std::string bytes;
+  std::vector<char32_t> expected;
+  friend void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+constexpr char32_t R = kReplacement;
+
+class Decoding : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(Decoding, ReadsEachIllFormedByteAsOneReplacement) {
+  EXPECT_EQ(DecodeAll(GetParam().bytes), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HardCases, Decoding,
+    testing::Values(
+        DecodeCase{"truncated3", "\xE2\x82", {R, R}},
+        DecodeCase{"truncated3ThenAscii", "\xE2\x82\x41", {R, R, U'A'}},
+        DecodeCase{"resynchronises", "\xF0\x9F\x98\xF0\x9F\x98\x80", {R, R, R, 0x1F600}},
+        DecodeCase{"zeroInside", "\xE2\0\xAC"s, {R, 0, R}},
+        DecodeCase{"surrogatePair", "\xED\xA0\xBD\xED\xB8\x80", {R, R, R, R, R, R}},
+        DecodeCase{"overlong2", "\xC1\xBF", {R, R}},
+        DecodeCase{"overlong3", "\xE0\x9F\xBF", {R, R, R}},
+        DecodeCase{"overlong4", "\xF0\x8F\xBF\xBF", {R, R, R, R}},
+        DecodeCase{"aboveMax", "\xF4\x90\x80\x80", {R, R, R, R}},
+        DecodeCase{"noncharactersAccepted", "\xEF\xBF\xBF\xEF\xBB\xBF", {0xFFFF, 0xFEFF}},
+        DecodeCase{"boundaries", "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80"
+                                 "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
+                   {0x7F, 0x80, 0x7FF, 0x800, 0xD7FF, 0xE000, 0x10000, 0x10FFFF}},
+        DecodeCase{"loneLeads",
+                   "\xC0\xE0\x80\xF0\x80\x80\xF8\x80\x80\x80\xFC\x80\x80\x80\x80\xDF\xEF\xBF"
+                   "\xF7\xBF\xBF\xFB\xBF\xBF\xBF\xFD\xBF\xBF\xBF\xBF",
+                   std::vector<char32_t>(30, R)},
+        DecodeCase{"feFf", "\xFE\xFF", {R, R}}),
+    [](const testing::TestParamInfo<DecodeCase>& test) { return std::string(test.param.name); });
+
+TEST(Utf8, EveryScalarValueRoundTrips) {
+  std::string encoded;
+  for (char32_t cp = 0; cp <= 0x10FFFF; ++cp) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+    encoded.clear();
+    Append(encoded, cp);
+    const std::size_t width = cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+    ASSERT_EQ(encoded.size(), width) << static_cast<std::uint32_t>(cp);
+    const auto decoded = DecodeAt(encoded, 0);
+    ASSERT_EQ(decoded.codePoint, cp);
+    ASSERT_EQ(decoded.width, width);
+  }
+}
+
+TEST(Utf8, TruncatedSequenceAtEndOfBufferIsNotOverRead) {
+  // Exact-size heap buffers, so AddressSanitizer reports any read past the end.
+  for (const std::string valid : {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"}) {
+    for (std::size_t length = 1; length < valid.size(); ++length) {
+      const auto buffer = std::make_unique<char[]>(length);
+      std::memcpy(buffer.get(), valid.data(), length);
+      EXPECT_EQ(DecodeAll({buffer.get(), length}), std::vector<char32_t>(length, R));
+    }
+  }
+}
+
+}  // namespace
