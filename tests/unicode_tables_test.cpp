@@ -3,79 +3,20 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <fstream>
-#include <sstream>
-#include <string>
 #include <vector>
 
+#include "tests/model/model.hpp"
+#include "tests/model/unicode_reference.hpp"
 #include "unicode/properties.hpp"
 
 namespace {
 
 namespace unicode = caseconv::unicode;
-constexpr char32_t kCodePoints = 0x110000;
-
-struct Reference {
-  std::vector<bool> letter = std::vector<bool>(kCodePoints);
-  std::vector<bool> decimalNumber = std::vector<bool>(kCodePoints);
-  std::vector<bool> whiteSpace = std::vector<bool>(kCodePoints);
-  std::vector<char32_t> lower = std::vector<char32_t>(kCodePoints);
-  std::vector<char32_t> title = std::vector<char32_t>(kCodePoints);
-  std::size_t lines = 0;
-};
-
-std::string Hex(char32_t cp) {
-  std::ostringstream text;
-  text << "U+" << std::hex << std::uppercase << static_cast<std::uint32_t>(cp);
-  return text.str();
-}
-
-char32_t ParseHex(const std::string& text) { return static_cast<char32_t>(std::stoul(text, nullptr, 16)); }
-
-Reference LoadReference() {
-  Reference ref;
-  for (char32_t cp = 0; cp < kCodePoints; ++cp) ref.lower[cp] = ref.title[cp] = cp;
-  std::ifstream file(CASECONV_UNICODE_REFERENCE);
-  if (!file) throw std::runtime_error("cannot open " CASECONV_UNICODE_REFERENCE);
-  for (std::string line; std::getline(file, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    std::string property, first, second;
-    fields >> property >> first >> second;
-    if (property == "Lowercase" || property == "Titlecase") {
-      (property == "Lowercase" ? ref.lower : ref.title)[ParseHex(first)] = ParseHex(second);
-    } else {
-      const auto dots = first.find("..");
-      const char32_t from = ParseHex(first.substr(0, dots));
-      const char32_t to = dots == std::string::npos ? from : ParseHex(first.substr(dots + 2));
-      auto& set = property == "Letter"           ? ref.letter
-                  : property == "Decimal_Number" ? ref.decimalNumber
-                  : property == "White_Space"    ? ref.whiteSpace
-                                                 : throw std::runtime_error("unknown line: " + line);
-      for (char32_t cp = from; cp <= to; ++cp) set[cp] = true;
-    }
-    ++ref.lines;
-  }
-  return ref;
-}
-
-const Reference& Ref() {
-  static const Reference ref = LoadReference();
-  return ref;
-}
-
-bool ReferenceSeparator(char32_t cp) {
-  if (cp < 0x80) {
-    const bool word = (cp >= U'0' && cp <= U'9') || (cp >= U'a' && cp <= U'z') ||
-                      (cp >= U'A' && cp <= U'Z') || cp == U'_';
-    return !word;
-  }
-  return !Ref().letter[cp] && !Ref().decimalNumber[cp] && Ref().whiteSpace[cp];
-}
+using model::Hex;
+using model::kCodePoints;
 
 TEST(UnicodeTables, MatchReferenceForEveryCodePoint) {
-  const Reference& ref = Ref();
+  const model::UnicodeReference& ref = model::Reference();
   ASSERT_GT(ref.lines, 3000u);
   for (char32_t cp = 0; cp < kCodePoints; ++cp) {
     ASSERT_EQ(unicode::IsLetter(cp), ref.letter[cp]) << Hex(cp);
@@ -83,13 +24,13 @@ TEST(UnicodeTables, MatchReferenceForEveryCodePoint) {
     ASSERT_EQ(unicode::IsWhiteSpace(cp), ref.whiteSpace[cp]) << Hex(cp);
     ASSERT_EQ(unicode::ToLower(cp), ref.lower[cp]) << Hex(cp);
     ASSERT_EQ(unicode::ToTitle(cp), ref.title[cp]) << Hex(cp);
-    ASSERT_EQ(unicode::IsSeparator(cp), ReferenceSeparator(cp)) << Hex(cp);
+    ASSERT_EQ(unicode::IsSeparator(cp), model::IsSeparator(cp)) << Hex(cp);
   }
 }
 
 TEST(UnicodeTables, MappingsYieldScalarValuesAndNeverASpace) {
-  // Scalar values map to scalar values. The Studly pass drops spaces while reading; that is only sound because
-  // no code point title-cases to U+0020.
+  // Scalar values map to scalar values. The Studly pass drops spaces while reading; that is only
+  // sound because no code point title-cases to U+0020.
   for (char32_t cp = 0; cp < kCodePoints; ++cp) {
     if (cp >= 0xD800 && cp <= 0xDFFF) continue;  // never decoded
     for (const char32_t mapped : {unicode::ToLower(cp), unicode::ToTitle(cp)}) {
@@ -107,9 +48,9 @@ TEST(UnicodeTables, AreUnicode12NotALaterVersion) {
     char32_t from, lower, title;
   };
   const Mapping known[] = {
-      {0x01C6, 0x01C6, 0x01C5}, {0x01C4, 0x01C6, 0x01C5}, {0x10D0, 0x10D0, 0x10D0},
-      {0x00DF, 0x00DF, 0x00DF}, {0x0130, 0x0069, 0x0130}, {0x023A, 0x2C65, 0x023A},
-      {0xA7C4, 0xA794, 0xA7C4}, {0x2C2F, 0x2C2F, 0x2C2F}, {0xA7C7, 0xA7C7, 0xA7C7},
+      {0x01C6, 0x01C6, 0x01C5},    {0x01C4, 0x01C6, 0x01C5}, {0x10D0, 0x10D0, 0x10D0},
+      {0x00DF, 0x00DF, 0x00DF},    {0x0130, 0x0069, 0x0130}, {0x023A, 0x2C65, 0x023A},
+      {0xA7C4, 0xA794, 0xA7C4},    {0x2C2F, 0x2C2F, 0x2C2F}, {0xA7C7, 0xA7C7, 0xA7C7},
       {0x1E921, 0x1E943, 0x1E921},
   };
   for (const auto& m : known) {

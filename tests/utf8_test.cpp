@@ -1,18 +1,14 @@
-// The decoder's one-byte error rule and the encoder's shortest form.
-
-#include <gtest/gtest.h>
-
-#include <cstdint>
-#include <cstring>
-#include <memory>
-#include <string>
-#include <vector>
+// Hard cases of the decoder's one-byte error rule, named for review.
 
 #include "utf8/utf8.hpp"
 
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
 namespace {
 
-using caseconv::utf8::Append;
 using caseconv::utf8::DecodeAt;
 using caseconv::utf8::kReplacement;
 using namespace std::string_literals;
@@ -42,6 +38,7 @@ TEST_P(Decoding, ReadsEachIllFormedByteAsOneReplacement) {
   EXPECT_EQ(DecodeAll(GetParam().bytes), GetParam().expected);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     HardCases, Decoding,
     testing::Values(
@@ -64,30 +61,6 @@ INSTANTIATE_TEST_SUITE_P(
                    std::vector<char32_t>(30, R)},
         DecodeCase{"feFf", "\xFE\xFF", {R, R}}),
     [](const testing::TestParamInfo<DecodeCase>& test) { return std::string(test.param.name); });
-
-TEST(Utf8, EveryScalarValueRoundTrips) {
-  std::string encoded;
-  for (char32_t cp = 0; cp <= 0x10FFFF; ++cp) {
-    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
-    encoded.clear();
-    Append(encoded, cp);
-    const std::size_t width = cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
-    ASSERT_EQ(encoded.size(), width) << static_cast<std::uint32_t>(cp);
-    const auto decoded = DecodeAt(encoded, 0);
-    ASSERT_EQ(decoded.codePoint, cp);
-    ASSERT_EQ(decoded.width, width);
-  }
-}
-
-TEST(Utf8, TruncatedSequenceAtEndOfBufferIsNotOverRead) {
-  // Exact-size heap buffers, so AddressSanitizer reports any read past the end.
-  for (const std::string valid : {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"}) {
-    for (std::size_t length = 1; length < valid.size(); ++length) {
-      const auto buffer = std::make_unique<char[]>(length);
-      std::memcpy(buffer.get(), valid.data(), length);
-      EXPECT_EQ(DecodeAll({buffer.get(), length}), std::vector<char32_t>(length, R));
-    }
-  }
-}
+// clang-format on
 
 }  // namespace

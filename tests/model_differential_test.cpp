@@ -1,0 +1,132 @@
+// The library's conversions against the reference model: exhaustively over
+// short inputs, and over seeded random texts built from the pieces that
+// matter (separators, cased letters of every width, ill-formed fragments).
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "str/str.hpp"
+#include "tests/model/model.hpp"
+
+namespace {
+
+using namespace std::string_literals;
+
+// Checks one input cold and warm; returns false (after reporting) on a mismatch.
+bool ConvertsLikeTheModel(const std::string& input) {
+  const std::string studly = model::Studly(input);
+  const std::string camel = model::Camel(input);
+  const bool same = str::UCWords(input) == model::UCWords(input) &&
+                    str::LCFirst(input) == model::LCFirst(input) && str::Studly(input) == studly &&
+                    str::Camel(input) == camel && str::Studly(input) == studly &&
+                    str::Camel(input) == camel;
+  if (!same) ADD_FAILURE() << "differs from the model: " << testing::PrintToString(input);
+  return same;
+}
+
+class ModelDifferential : public testing::Test {
+ protected:
+  void TearDown() override {
+    str::StudlyCache.clear();
+    str::CamelCache.clear();
+  }
+};
+
+TEST_F(ModelDifferential, EveryInputOfOneAndTwoBytes) {
+  for (int a = 0; a < 256; ++a) {
+    ASSERT_TRUE(ConvertsLikeTheModel(std::string(1, static_cast<char>(a))));
+    for (int b = 0; b < 256; ++b) {
+      ASSERT_TRUE(ConvertsLikeTheModel({static_cast<char>(a), static_cast<char>(b)}));
+    }
+  }
+}
+
+TEST_F(ModelDifferential, EveryInputOfUpToFourBytesFromAnAlphabetOfEdges) {
+  // Bytes at the edges of the decoder's ranges, the separators and letters.
+  const std::string alphabet =
+      "\x00\x20\x2D\x5F\x27\x09a\x7F\x80\x8F\x90\x9F\xA0\xBF\xC0\xC2\xC7\xDF\xE0\xE1\xED\xEF"
+      "\xF0\xF4\xF5\xFF"s;
+  std::string input;
+  std::size_t count = 0;
+  for (std::size_t length = 1; length <= 4; ++length) {
+    std::vector<std::size_t> digits(length, 0);
+    for (;;) {
+      input.clear();
+      for (const std::size_t d : digits) input += alphabet[d];
+      ++count;
+      ASSERT_TRUE(ConvertsLikeTheModel(input));
+      std::size_t i = 0;
+      while (i < length && ++digits[i] == alphabet.size()) digits[i++] = 0;
+      if (i == length) break;
+    }
+    str::StudlyCache.clear();
+    str::CamelCache.clear();
+  }
+  EXPECT_GT(count, 400000u);
+}
+
+TEST_F(ModelDifferential, SeededRandomTexts) {
+  const std::vector<std::string> pieces = {"a",
+                                           "Z",
+                                           "foo",
+                                           "BAR",
+                                           "1",
+                                           "_",
+                                           "-",
+                                           " ",
+                                           "  ",
+                                           "\t",
+                                           "\n",
+                                           ".",
+                                           "'",
+                                           "/",
+                                           "\0"s,
+                                           "\u00E9",
+                                           "\u00C9",
+                                           "\u00DF",
+                                           "\u01C4",
+                                           "\u01C5",
+                                           "\u01C6",
+                                           "\u0130",
+                                           "\u023A",
+                                           "\u03C9",
+                                           "\u0434",
+                                           "\u10D0",
+                                           "\u1C90",
+                                           "\u0663",
+                                           "\u0301",
+                                           "\u00A0",
+                                           "\u0085",
+                                           "\u2028",
+                                           "\u3000",
+                                           "\u2014",
+                                           "\u200B",
+                                           "\uFB01",
+                                           "\uFFFD",
+                                           "\uA7C4",
+                                           "\u2C2F",
+                                           "\U00010428",
+                                           "\U0001E922",
+                                           "\U0001F600",
+                                           "\xFF",
+                                           "\xC0\xAF",
+                                           "\xE2\x82",
+                                           "\xED\xA0\x80",
+                                           "\xF4\x90\x80\x80",
+                                           "\x80",
+                                           "\xF0\x9F\x98"};
+  std::mt19937 random(20261222);
+  std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+  std::uniform_int_distribution<int> count(0, 12);
+  for (int i = 0; i < 20000; ++i) {
+    std::string input;
+    for (int n = count(random); n > 0; --n) input += pieces[pick(random)];
+    ASSERT_TRUE(ConvertsLikeTheModel(input));
+  }
+}
+
+}  // namespace
