@@ -64,8 +64,8 @@ TEST_F(Caches, CamelReusesAStudlyEntry) {
 TEST_F(Caches, KeysAreTheExactInputBytes) {
   // Same results, different keys: case, separators, zero bytes, and an
   // ill-formed byte versus the replacement character it reads as.
-  const std::string inputs[] = {"a-b", "A-B", "a_b", "a b", "a\0b"s, "a\0c"s, "a",
-                                "\xFF", "\xEF\xBF\xBD"};
+  const std::string inputs[] = {"a-b",   "A-B", "a_b",  "a b",         "a\0b"s,
+                                "a\0c"s, "a",   "\xFF", "\xEF\xBF\xBD"};
   for (const auto& input : inputs) str::Studly(input);
   ASSERT_EQ(str::StudlyCache.size(), std::size(inputs));
   for (const auto& input : inputs) {
@@ -77,6 +77,30 @@ TEST_F(Caches, KeysAreTheExactInputBytes) {
   EXPECT_EQ(str::StudlyCache.find("\xEF\xBF\xBD")->second, "\xEF\xBF\xBD");
   EXPECT_FALSE(str::StudlyCache.contains("a\0"s));
   EXPECT_TRUE(str::CamelCache.empty());
+}
+
+TEST_F(Caches, EachDistinctInputAddsOneEntryToEachCacheItPasses) {
+  // Variants of one identifier that differ only in case or separator, plus
+  // repeats: every new key adds exactly one entry, every repeat adds none.
+  const std::string words[] = {"user-id",  "User-Id", "USER-ID",  "user_id",  "user id",
+                               "user--id", "userId",  "user-id ", " user-id", "user-id\0"s};
+  std::size_t expected = 0;
+  for (int round = 0; round < 3; ++round) {
+    for (int n = 0; n < 100; ++n) {
+      for (const auto& word : words) {
+        const std::string input = word + std::to_string(n);
+        str::Camel(input);
+        if (round == 0) ++expected;
+        ASSERT_EQ(str::CamelCache.size(), expected) << input;
+        ASSERT_EQ(str::StudlyCache.size(), expected) << input;
+        str::Studly(input);  // already there through Camel
+        ASSERT_EQ(str::StudlyCache.size(), expected) << input;
+      }
+    }
+  }
+  EXPECT_EQ(expected, 100 * std::size(words));
+  EXPECT_TRUE(str::SnakeCache.empty());
+  EXPECT_TRUE(str::UidFactory.empty());
 }
 
 TEST_F(Caches, EmptyTextIsCachedLikeAnyOther) {
