@@ -38,7 +38,8 @@ int WriteAll(int fd, std::string_view bytes) {
 int main() {
   const std::string strCamel = str::Camel(kSample);
   if (const int error = WriteAll(STDOUT_FILENO, strCamel); error != 0) {
-    const std::string message = std::string("caseconv-demo: write error: ") + std::strerror(error) + "\n";
+    const std::string message =
+        std::string("caseconv-demo: write error: ") + std::strerror(error) + "\n";
     (void)WriteAll(STDERR_FILENO, message);
     return 1;
   }

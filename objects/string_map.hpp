@@ -59,7 +59,8 @@ inline std::uint64_t HashBytes(std::string_view bytes) noexcept {
     a = lo;
     b = hi;
   } else if (n > 0) {
-    a = static_cast<unsigned char>(p[0]) | std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 |
+    a = static_cast<unsigned char>(p[0]) |
+        std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 |
         std::uint64_t{static_cast<unsigned char>(p[n - 1])} << 16;
   }
   return mix(a ^ h ^ 0xA0761D6478BD642FULL, b ^ kMul ^ n);

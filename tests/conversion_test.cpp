@@ -15,7 +15,9 @@ struct StyleCase {
   std::string input;
   std::string studly;
   std::string camel;
-  friend void PrintTo(const StyleCase& c, std::ostream* os) { *os << testing::PrintToString(c.input); }
+  friend void PrintTo(const StyleCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.input);
+  }
 };
 
 class StudlyAndCamel : public testing::TestWithParam<StyleCase> {
@@ -37,6 +39,7 @@ TEST_P(StudlyAndCamel, CamelIsLowerFirstOfStudly) {
   EXPECT_EQ(str::Camel(c.input), str::LCFirst(str::Studly(c.input)));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Words, StudlyAndCamel,
     testing::Values(
@@ -78,11 +81,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Zero bytes are ordinary ASCII control codes, so they end a word.
         StyleCase{"a\0b"s, "A\0B"s, "a\0B"s},
         StyleCase{"\0"s, "\0"s, "\0"s}));
+// clang-format on
 
 struct TextCase {
   std::string input;
   std::string expected;
-  friend void PrintTo(const TextCase& c, std::ostream* os) { *os << testing::PrintToString(c.input); }
+  friend void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.input);
+  }
 };
 
 class UCWordsOf : public testing::TestWithParam<TextCase> {};
@@ -91,6 +97,7 @@ TEST_P(UCWordsOf, TitleCasesWordStarts) {
   EXPECT_EQ(str::UCWords(GetParam().input), GetParam().expected);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Words, UCWordsOf,
     testing::Values(
@@ -106,7 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"\U00010428 \U00010429", "\U00010400 \U00010401"},  // four-byte letters
         TextCase{"\U0001F600a \U0001F600", "\U0001F600a \U0001F600"},
         TextCase{"a\0b"s, "A\0B"s}));
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     IllFormed, UCWordsOf,
     testing::Values(
@@ -131,6 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"\xE2\0\xAC"s, "\xEF\xBF\xBD\0\xEF\xBF\xBD"s},
         // The largest scalar value and noncharacters are well-formed.
         TextCase{"\xF4\x8F\xBF\xBF\xEF\xBF\xBF", "\xF4\x8F\xBF\xBF\xEF\xBF\xBF"}));
+// clang-format on
 
 class LCFirstOf : public testing::TestWithParam<TextCase> {};
 
@@ -138,6 +148,7 @@ TEST_P(LCFirstOf, LowersFirstCodePointOnly) {
   EXPECT_EQ(str::LCFirst(GetParam().input), GetParam().expected);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Texts, LCFirstOf,
     testing::Values(
@@ -155,6 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"\xE2\x82", "\xEF\xBF\xBD\x82"},  // only the first byte is decoded
         TextCase{"A\xFF\xC0", "a\xFF\xC0"},         // the rest is copied as it is
         TextCase{"\0A"s, "\0A"s}));
+// clang-format on
 
 TEST(Conversions, LeaveTheirArgumentAndLongTextIntact) {
   std::string words;

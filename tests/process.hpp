@@ -50,9 +50,15 @@ inline Outcome Run(const std::string& path, const std::vector<std::string>& args
     ::signal(SIGPIPE, SIG_DFL);
     switch (mode) {
       case Stdout::kPipe:
-      case Stdout::kBrokenPipe: ::dup2(out[1], STDOUT_FILENO); break;
-      case Stdout::kDevFull: ::dup2(devFull, STDOUT_FILENO); break;
-      case Stdout::kClosed: ::close(STDOUT_FILENO); break;
+      case Stdout::kBrokenPipe:
+        ::dup2(out[1], STDOUT_FILENO);
+        break;
+      case Stdout::kDevFull:
+        ::dup2(devFull, STDOUT_FILENO);
+        break;
+      case Stdout::kClosed:
+        ::close(STDOUT_FILENO);
+        break;
     }
     ::dup2(err[1], STDERR_FILENO);
     ::execv(path.c_str(), argv.data());

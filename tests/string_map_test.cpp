@@ -1,12 +1,12 @@
 // objects::StringMap as a container: byte-exact keys, no overwrite, growth.
 
+#include "objects/string_map.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 #include <type_traits>
-
-#include "objects/string_map.hpp"
 
 namespace {
 
@@ -35,8 +35,15 @@ TEST(StringMap, AddsOnceAndNeverReplaces) {
 
 TEST(StringMap, KeysAndValuesAreAnyBytes) {
   objects::StringMap map;
-  const std::string keys[] = {""s, "\0"s, "\0\0"s, "a\0b"s, "a\0c"s, "a"s, "\xFF\xFE"s,
-                              std::string(1000, 'k'), std::string(1000, 'k') + "\0"s};
+  const std::string keys[] = {""s,
+                              "\0"s,
+                              "\0\0"s,
+                              "a\0b"s,
+                              "a\0c"s,
+                              "a"s,
+                              "\xFF\xFE"s,
+                              std::string(1000, 'k'),
+                              std::string(1000, 'k') + "\0"s};
   for (const auto& key : keys) ASSERT_TRUE(map.try_emplace(key, key + "\0v"s).second);
   ASSERT_EQ(map.size(), std::size(keys));
   for (const auto& key : keys) {

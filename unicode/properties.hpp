@@ -60,7 +60,8 @@ constexpr bool IsWhiteSpace(char32_t codePoint) noexcept {
 
 // Simple lower-case mapping; a code point without one maps to itself.
 constexpr char32_t ToLower(char32_t codePoint) noexcept {
-  if (codePoint < 0x80) return codePoint >= U'A' && codePoint <= U'Z' ? codePoint + 0x20 : codePoint;
+  if (codePoint < 0x80)
+    return codePoint >= U'A' && codePoint <= U'Z' ? codePoint + 0x20 : codePoint;
   if (codePoint > kMaxCodePoint) return codePoint;
   return static_cast<char32_t>(static_cast<std::int32_t>(codePoint) +
                                detail::RecordOf(codePoint).lowerDelta);
@@ -69,7 +70,8 @@ constexpr char32_t ToLower(char32_t codePoint) noexcept {
 // Simple title-case mapping, which differs from upper-case for digraphs
 // such as U+01C6 (to U+01C5) and for Georgian.
 constexpr char32_t ToTitle(char32_t codePoint) noexcept {
-  if (codePoint < 0x80) return codePoint >= U'a' && codePoint <= U'z' ? codePoint - 0x20 : codePoint;
+  if (codePoint < 0x80)
+    return codePoint >= U'a' && codePoint <= U'z' ? codePoint - 0x20 : codePoint;
   if (codePoint > kMaxCodePoint) return codePoint;
   return static_cast<char32_t>(static_cast<std::int32_t>(codePoint) +
                                detail::RecordOf(codePoint).titleDelta);
