@@ -2,9 +2,14 @@
 //
 // Keys and values are arbitrary byte strings (zero bytes and ill-formed UTF-8
 // included) compared byte for byte. Look-ups take std::string_view and build
-// no std::string. Entries are only ever added: there is no erase and no
-// overwrite, which lets the map keep its entries densely in insertion order
-// behind a small open-addressing index.
+// no std::string.
+//
+// Entries are only ever added: there is no erase and no overwrite. That lets
+// the map pack each entry's key and value, with two length bytes or so, into
+// an append-only arena, and index the entries with one 8-byte slot each in an
+// open-addressing table. Entries never move, so the string_views an entry
+// gives out stay valid until clear() or destruction, however many entries
+// are added later. Iteration is in insertion order.
 //
 // The default constructor is constexpr, so a StringMap with static storage
 // can be constant-initialized and used from any static initializer.
@@ -16,8 +21,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <stdexcept>
-#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -66,32 +72,131 @@ inline std::uint64_t HashBytes(std::string_view bytes) noexcept {
   return mix(a ^ h ^ 0xA0761D6478BD642FULL, b ^ kMul ^ n);
 }
 
+namespace detail {
+
+// Byte equality of two ranges of n bytes, inline for the short keys that
+// dominate look-ups.
+inline bool EqualBytes(const char* a, const char* b, std::size_t n) noexcept {
+  if (n >= 8 && n <= 16) {
+    std::uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 8);
+    std::memcpy(&b0, b, 8);
+    std::memcpy(&a1, a + n - 8, 8);
+    std::memcpy(&b1, b + n - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  return n == 0 || std::memcmp(a, b, n) == 0;
+}
+
+}  // namespace detail
+
 class StringMap {
+  struct Block;
+
  public:
-  using key_type = std::string;
-  using mapped_type = std::string;
-  using value_type = std::pair<std::string, std::string>;
+  using key_type = std::string_view;
+  using mapped_type = std::string_view;
+  using value_type = std::pair<std::string_view, std::string_view>;
   using size_type = std::size_t;
-  using const_iterator = std::vector<value_type>::const_iterator;
+
+  // Visits the entries in insertion order. Adding an entry leaves iterators
+  // to existing entries valid; end() moves.
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = StringMap::value_type;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const value_type*;
+    using reference = const value_type&;
+
+    const_iterator() = default;
+    reference operator*() const noexcept { return entry_; }
+    pointer operator->() const noexcept { return &entry_; }
+    const_iterator& operator++() noexcept {
+      offset_ = next_;
+      Settle();
+      return *this;
+    }
+    const_iterator operator++(int) noexcept {
+      const_iterator before = *this;
+      ++*this;
+      return before;
+    }
+    friend bool operator==(const const_iterator& a, const const_iterator& b) noexcept {
+      return a.block_ == b.block_ && a.offset_ == b.offset_;
+    }
+
+   private:
+    friend class StringMap;
+    const_iterator(const std::vector<Block>* blocks, std::size_t block, std::size_t offset) noexcept
+        : blocks_(blocks), block_(block), offset_(offset) {
+      Settle();
+    }
+    // At an entry already decoded.
+    const_iterator(const std::vector<Block>* blocks, std::size_t block, std::size_t offset,
+                   std::size_t next, value_type entry) noexcept
+        : blocks_(blocks), block_(block), offset_(offset), next_(next), entry_(entry) {}
+    // Moves past exhausted blocks and decodes the entry at the position.
+    void Settle() noexcept {
+      while (block_ < blocks_->size() && offset_ == (*blocks_)[block_].used) {
+        ++block_;
+        offset_ = 0;
+      }
+      if (block_ < blocks_->size()) {
+        entry_ = Decode((*blocks_)[block_].bytes.get(), offset_, next_);
+      }
+    }
+
+    const std::vector<Block>* blocks_ = nullptr;
+    std::size_t block_ = 0;
+    std::size_t offset_ = 0;
+    std::size_t next_ = 0;
+    value_type entry_;
+  };
   using iterator = const_iterator;  // entries are never modified in place
 
   constexpr StringMap() noexcept = default;
+  StringMap(const StringMap& other) : StringMap() {
+    for (const auto& [key, value] : other) try_emplace(key, value);
+  }
+  StringMap(StringMap&& other) noexcept
+      : blocks_(std::move(other.blocks_)),
+        slots_(std::move(other.slots_)),
+        size_(std::exchange(other.size_, 0)) {}
+  StringMap& operator=(const StringMap& other) {
+    if (this != &other) *this = StringMap(other);
+    return *this;
+  }
+  StringMap& operator=(StringMap&& other) noexcept {
+    blocks_ = std::move(other.blocks_);
+    slots_ = std::move(other.slots_);
+    size_ = std::exchange(other.size_, 0);
+    return *this;
+  }
+  ~StringMap() = default;
 
-  size_type size() const noexcept { return entries_.size(); }
-  bool empty() const noexcept { return entries_.empty(); }
+  size_type size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
 
-  // Iteration is in insertion order. Adding an entry invalidates iterators.
-  const_iterator begin() const noexcept { return entries_.begin(); }
-  const_iterator end() const noexcept { return entries_.end(); }
+  const_iterator begin() const noexcept { return {&blocks_, 0, 0}; }
+  const_iterator end() const noexcept { return {&blocks_, blocks_.size(), 0}; }
 
-  const_iterator find(std::string_view key) const noexcept {
-    if (entries_.empty()) return end();
-    const std::uint64_t hash = HashBytes(key);
-    for (std::size_t slot = hash & mask(), step = 1;; slot = (slot + step++) & mask()) {
-      const std::uint64_t s = slots_[slot];
-      if (s == kEmpty) return end();
-      if (Tag(s) == Tag(hash) && entries_[Index(s)].first == key) {
-        return entries_.begin() + static_cast<std::ptrdiff_t>(Index(s));
+  const_iterator find(std::string_view key) const noexcept { return find(key, HashBytes(key)); }
+  // For callers that already hold HashBytes(key), e.g. to look up and then
+  // insert the same key.
+  const_iterator find(std::string_view key, std::uint64_t hash) const noexcept {
+    if (size_ == 0) return end();
+    for (std::size_t i = hash & Mask();; i = (i + 1) & Mask()) {
+      const std::uint64_t slot = slots_[i];
+      if (slot == kEmpty) return end();
+      if ((slot & kTagMask) != (hash & kTagMask)) continue;
+      const std::size_t block = BlockOf(slot);
+      const std::size_t offset = OffsetOf(slot);
+      std::size_t next;
+      const value_type entry = Decode(blocks_[block].bytes.get(), offset, next);
+      if (entry.first.size() == key.size() &&
+          detail::EqualBytes(entry.first.data(), key.data(), key.size())) {
+        return {&blocks_, block, offset, next, entry};
       }
     }
   }
@@ -100,58 +205,147 @@ class StringMap {
 
   // Adds (key, value) unless key is present; never replaces a value.
   // Returns the entry for key and whether it was added.
-  std::pair<const_iterator, bool> try_emplace(std::string_view key, std::string value) {
-    if (2 * (entries_.size() + 1) > slots_.size()) Grow();
-    const std::uint64_t hash = HashBytes(key);
-    std::size_t slot = hash & mask();
-    for (std::size_t step = 1; slots_[slot] != kEmpty; slot = (slot + step++) & mask()) {
-      const std::uint64_t s = slots_[slot];
-      if (Tag(s) == Tag(hash) && entries_[Index(s)].first == key) {
-        return {entries_.begin() + static_cast<std::ptrdiff_t>(Index(s)), false};
-      }
+  std::pair<const_iterator, bool> try_emplace(std::string_view key, std::string_view value) {
+    return try_emplace(key, value, HashBytes(key));
+  }
+  std::pair<const_iterator, bool> try_emplace(std::string_view key, std::string_view value,
+                                              std::uint64_t hash) {
+    if ((size_ + 1) * kLoadDenominator > slots_.size() * kLoadNumerator) Rehash();
+    std::size_t i = hash & Mask();
+    for (; slots_[i] != kEmpty; i = (i + 1) & Mask()) {
+      if (Matches(slots_[i], hash, key)) return {At(slots_[i]), false};
     }
-    if (entries_.size() >= kMaxEntries) throw std::length_error("objects::StringMap is full");
-    const std::uint64_t index = entries_.size();
-    entries_.emplace_back(std::string(key), std::move(value));
-    slots_[slot] = (hash & kTagMask) | (index + 1);
-    return {entries_.end() - 1, true};
+    slots_[i] = Append(key, value, hash);
+    ++size_;
+    return {At(slots_[i]), true};
   }
 
   // Removes every entry and releases the memory.
   void clear() noexcept {
-    std::vector<value_type>().swap(entries_);
+    std::vector<Block>().swap(blocks_);
     std::vector<std::uint64_t>().swap(slots_);
+    size_ = 0;
   }
 
  private:
-  // A slot holds the upper 32 bits of the key's hash and the entry's index
-  // plus one, so most mismatches are rejected without touching the entry.
-  static constexpr std::uint64_t kEmpty = 0;
-  static constexpr std::uint64_t kTagMask = 0xFFFFFFFF00000000ULL;
-  static constexpr std::size_t kMaxEntries = 0xFFFFFFFEULL;
-  static constexpr std::uint64_t Tag(std::uint64_t bits) noexcept { return bits & kTagMask; }
-  static constexpr std::size_t Index(std::uint64_t slot) noexcept {
-    return static_cast<std::size_t>((slot & ~kTagMask) - 1);
-  }
-  std::size_t mask() const noexcept { return slots_.size() - 1; }
+  struct Block {
+    std::unique_ptr<char[]> bytes;
+    std::size_t capacity;
+    std::size_t used;
+  };
 
-  void Grow() {
-    // Load factor at most 1/2; quadratic (triangular) probing over a power
-    // of two visits every slot.
+  // A slot packs 20 bits of the key's hash (most mismatches are rejected
+  // without touching the arena), the entry's block plus one (so that an
+  // empty slot is zero) and its offset in the block.
+  static constexpr std::uint64_t kEmpty = 0;
+  static constexpr unsigned kOffsetBits = 20;
+  static constexpr unsigned kBlockBits = 24;
+  static constexpr unsigned kTagShift = kOffsetBits + kBlockBits;
+  static constexpr std::uint64_t kTagMask = ~std::uint64_t{0} << kTagShift;
+  static constexpr std::size_t kFirstBlock = std::size_t{1} << 10;
+  static constexpr std::size_t kLargestBlock = std::size_t{1} << kOffsetBits;
+  static constexpr std::size_t kMaxBlocks = (std::size_t{1} << kBlockBits) - 1;
+  static constexpr std::size_t kLoadNumerator = 4;  // at most 4/5 of the slots in use
+  static constexpr std::size_t kLoadDenominator = 5;
+
+  std::size_t Mask() const noexcept { return slots_.size() - 1; }
+
+  static constexpr std::size_t BlockOf(std::uint64_t slot) noexcept {
+    return static_cast<std::size_t>((slot >> kOffsetBits) &
+                                    ((std::uint64_t{1} << kBlockBits) - 1)) -
+           1;
+  }
+  static constexpr std::size_t OffsetOf(std::uint64_t slot) noexcept {
+    return static_cast<std::size_t>(slot & (kLargestBlock - 1));
+  }
+
+  const_iterator At(std::uint64_t slot) const noexcept {
+    return {&blocks_, BlockOf(slot), OffsetOf(slot)};
+  }
+
+  // An entry is: key length, value length (each 7 bits a byte, low first,
+  // high bit set on all but the last byte), key bytes, value bytes.
+  static std::size_t ReadLength(const char* bytes, std::size_t& offset) noexcept {
+    std::size_t length = 0;
+    for (unsigned shift = 0;; shift += 7) {
+      const auto byte = static_cast<unsigned char>(bytes[offset++]);
+      length |= std::size_t{byte & 0x7Fu} << shift;
+      if (byte < 0x80) return length;
+    }
+  }
+  static void WriteLength(char* bytes, std::size_t& offset, std::size_t length) noexcept {
+    for (; length >= 0x80; length >>= 7) bytes[offset++] = static_cast<char>(length | 0x80);
+    bytes[offset++] = static_cast<char>(length);
+  }
+  static constexpr std::size_t LengthBytes(std::size_t length) noexcept {
+    std::size_t bytes = 1;
+    for (; length >= 0x80; length >>= 7) ++bytes;
+    return bytes;
+  }
+  static value_type Decode(const char* bytes, std::size_t offset, std::size_t& next) noexcept {
+    const std::size_t keyLength = ReadLength(bytes, offset);
+    const std::size_t valueLength = ReadLength(bytes, offset);
+    next = offset + keyLength + valueLength;
+    return {{bytes + offset, keyLength}, {bytes + offset + keyLength, valueLength}};
+  }
+
+  bool Matches(std::uint64_t slot, std::uint64_t hash, std::string_view key) const noexcept {
+    if ((slot & kTagMask) != (hash & kTagMask)) return false;
+    std::size_t offset = OffsetOf(slot);
+    const char* bytes = blocks_[BlockOf(slot)].bytes.get();
+    const std::size_t keyLength = ReadLength(bytes, offset);
+    if (keyLength != key.size()) return false;
+    ReadLength(bytes, offset);
+    return detail::EqualBytes(bytes + offset, key.data(), keyLength);
+  }
+
+  std::uint64_t Append(std::string_view key, std::string_view value, std::uint64_t hash) {
+    const std::size_t need =
+        LengthBytes(key.size()) + LengthBytes(value.size()) + key.size() + value.size();
+    if (blocks_.empty() || blocks_.back().capacity - blocks_.back().used < need ||
+        blocks_.back().used >= kLargestBlock) {
+      if (blocks_.size() == kMaxBlocks) throw std::length_error("objects::StringMap is full");
+      // Blocks double up to the largest size, so a small map stays small and
+      // a large one wastes at most part of its last block. A larger entry
+      // gets a block of its own (it starts at offset 0, which always fits).
+      const std::size_t grown = blocks_.empty() ? kFirstBlock : blocks_.back().capacity * 2;
+      std::size_t capacity = grown < kLargestBlock ? grown : kLargestBlock;
+      if (capacity < need) capacity = need;
+      blocks_.push_back({std::make_unique_for_overwrite<char[]>(capacity), capacity, 0});
+    }
+    Block& block = blocks_.back();
+    const std::size_t start = block.used;
+    std::size_t offset = start;
+    WriteLength(block.bytes.get(), offset, key.size());
+    WriteLength(block.bytes.get(), offset, value.size());
+    if (!key.empty()) std::memcpy(block.bytes.get() + offset, key.data(), key.size());
+    if (!value.empty()) {
+      std::memcpy(block.bytes.get() + offset + key.size(), value.data(), value.size());
+    }
+    block.used = offset + key.size() + value.size();
+    return (hash & kTagMask) | std::uint64_t{blocks_.size()} << kOffsetBits | start;
+  }
+
+  // Rebuilds the index from the arena, walking it in insertion order: a
+  // sequential read, where walking the old slots would jump around it.
+  void Rehash() {
     const std::size_t capacity = slots_.empty() ? 16 : slots_.size() * 2;
     std::vector<std::uint64_t> slots(capacity, kEmpty);
-    for (std::size_t index = 0; index < entries_.size(); ++index) {
-      const std::uint64_t hash = HashBytes(entries_[index].first);
-      std::size_t slot = hash & (capacity - 1);
-      for (std::size_t step = 1; slots[slot] != kEmpty; slot = (slot + step++) & (capacity - 1)) {
+    for (std::size_t block = 0; block < blocks_.size(); ++block) {
+      const char* bytes = blocks_[block].bytes.get();
+      for (std::size_t offset = 0, next; offset < blocks_[block].used; offset = next) {
+        const std::uint64_t hash = HashBytes(Decode(bytes, offset, next).first);
+        std::size_t i = hash & (capacity - 1);
+        while (slots[i] != kEmpty) i = (i + 1) & (capacity - 1);
+        slots[i] = (hash & kTagMask) | std::uint64_t{block + 1} << kOffsetBits | offset;
       }
-      slots[slot] = (hash & kTagMask) | (index + 1);
     }
     slots_.swap(slots);
   }
 
-  std::vector<value_type> entries_;
+  std::vector<Block> blocks_;
   std::vector<std::uint64_t> slots_;
+  std::size_t size_ = 0;
 };
 
 }  // namespace objects

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 
 namespace {
 
@@ -73,6 +74,72 @@ TEST(StringMap, GrowsKeepingEveryEntryInInsertionOrder) {
   EXPECT_FALSE(map.contains("id-" + std::to_string(kCount)));
 }
 
+TEST(StringMap, KeysWithTheSameSlotAndHashTagAreToldApart) {
+  // Two keys whose hashes agree in the bits a small map uses for both the
+  // slot and the tag, so only the byte comparison can tell them apart.
+  constexpr std::uint64_t kSlotAndTag = 0xFFFFF0000000000FULL;
+  std::unordered_map<std::uint64_t, std::string> seen;
+  std::string first;
+  std::string second;
+  for (int i = 0; second.empty(); ++i) {
+    std::string key = "key-" + std::to_string(i);
+    const auto [it, added] = seen.try_emplace(objects::HashBytes(key) & kSlotAndTag, key);
+    if (!added) first = it->second, second = key;
+  }
+  objects::StringMap map;
+  ASSERT_TRUE(map.try_emplace(first, "1").second);
+  EXPECT_FALSE(map.contains(second));
+  ASSERT_TRUE(map.try_emplace(second, "2").second);
+  EXPECT_EQ(map.find(first)->second, "1");
+  EXPECT_EQ(map.find(second)->second, "2");
+}
+
+TEST(StringMap, LongKeysAndValuesOfEveryLengthClass) {
+  // Lengths around the one-, two- and three-byte length prefixes, and entries
+  // larger than an arena block.
+  objects::StringMap map;
+  const std::size_t lengths[] = {127, 128, 16383, 16384, (1u << 20) - 1, 1u << 20, 3u << 20};
+  for (const std::size_t length : lengths) {
+    const std::string key(length, static_cast<char>('a' + length % 26));
+    ASSERT_TRUE(map.try_emplace(key, std::string(length / 2, 'v')).second);
+    ASSERT_TRUE(map.try_emplace(std::to_string(length), "small").second);
+  }
+  for (const std::size_t length : lengths) {
+    const auto entry = map.find(std::string(length, static_cast<char>('a' + length % 26)));
+    ASSERT_NE(entry, map.end()) << length;
+    EXPECT_EQ(entry->second.size(), length / 2);
+    EXPECT_EQ(map.find(std::to_string(length))->second, "small");
+  }
+  EXPECT_EQ(map.size(), 2 * std::size(lengths));
+  std::size_t visited = 0;
+  for (auto it = map.begin(); it != map.end(); ++it) ++visited;
+  EXPECT_EQ(visited, map.size());
+}
+
+TEST(StringMap, EntriesStayPutAsTheMapGrows) {
+  objects::StringMap map;
+  const auto [entry, added] = map.try_emplace("first", "value");
+  ASSERT_TRUE(added);
+  const std::string_view value = entry->second;
+  for (int i = 0; i < 50000; ++i) map.try_emplace(std::to_string(i), std::string(30, 'x'));
+  EXPECT_EQ(value, "value");
+  EXPECT_EQ(map.find("first")->second.data(), value.data());
+}
+
+TEST(StringMap, CopiesAreIndependentAndMovesTransferEverything) {
+  objects::StringMap map;
+  map.try_emplace("a", "1");
+  map.try_emplace("b\0"s, "2");
+  objects::StringMap copy = map;
+  copy.try_emplace("c", "3");
+  EXPECT_EQ(map.size(), 2u);
+  EXPECT_EQ(copy.size(), 3u);
+  EXPECT_EQ(copy.find("b\0"s)->second, "2");
+  objects::StringMap moved = std::move(copy);
+  EXPECT_EQ(moved.size(), 3u);
+  EXPECT_EQ(moved.find("c")->second, "3");
+}
+
 TEST(StringMap, ClearEmptiesAndStaysUsable) {
   objects::StringMap map;
   for (int i = 0; i < 100; ++i) map.try_emplace(std::to_string(i), "v");
@@ -100,6 +167,7 @@ TEST(StringMap, HashSeparatesKeysThatDifferInOneByte) {
   EXPECT_NE(objects::HashBytes("\0"s), objects::HashBytes("\0\0"s));
 }
 
-static_assert(std::is_same_v<objects::StringMap::value_type, std::pair<std::string, std::string>>);
+static_assert(
+    std::is_same_v<objects::StringMap::value_type, std::pair<std::string_view, std::string_view>>);
 
 }  // namespace
