@@ -32,9 +32,23 @@ constexpr bool TablesAreConsistent() noexcept {
   return none.flags == 0 && none.lowerDelta == 0 && none.titleDelta == 0;
 }
 
+// The separator bitmap agrees with the records below its limit (the sweep
+// test covers every code point above it).
+constexpr bool SeparatorBitsAreConsistent() noexcept {
+  for (char32_t cp = 0; cp < tables::kSeparatorLimit; ++cp) {
+    const auto flags = RecordOf(cp).flags;
+    const bool separator = cp >= 0x80 && (flags & tables::kWhiteSpace) != 0 &&
+                           (flags & (tables::kLetter | tables::kDecimalNumber)) == 0;
+    const bool bit = (tables::kSeparatorBits[cp / 64] >> (cp % 64) & 1) != 0;
+    if (separator != bit) return false;
+  }
+  return true;
+}
+
 static_assert(tables::kUnicodeMajor == 12 && tables::kUnicodeMinor == 0,
               "caseconv follows Unicode 12.0 exactly");
 static_assert(TablesAreConsistent());
+static_assert(SeparatorBitsAreConsistent());
 
 }  // namespace detail
 
@@ -85,10 +99,8 @@ constexpr bool IsSeparator(char32_t codePoint) noexcept {
   if (codePoint < 0x80) {
     return !(IsLetter(codePoint) || IsDecimalNumber(codePoint) || codePoint == U'_');
   }
-  if (codePoint > kMaxCodePoint) return false;
-  const auto flags = detail::RecordOf(codePoint).flags;
-  return (flags & (tables::kLetter | tables::kDecimalNumber)) == 0 &&
-         (flags & tables::kWhiteSpace) != 0;
+  if (codePoint >= tables::kSeparatorLimit) return false;
+  return (tables::kSeparatorBits[codePoint / 64] >> (codePoint % 64) & 1) != 0;
 }
 
 }  // namespace caseconv::unicode

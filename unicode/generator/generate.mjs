@@ -92,6 +92,21 @@ for (let shift = 4; shift <= 10; ++shift) {
   if (!best || candidate.size < best.size) best = candidate;
 }
 
+// Above ASCII, a word ends only after White_Space that is neither a letter
+// nor a digit: a handful of code points, all low in the BMP. A bitmap up to
+// the last of them answers that with one load, without the records.
+const isNonAsciiSeparator = (cp) =>
+  cp >= 0x80 && (flags[cp] & flagWhiteSpace) !== 0 && (flags[cp] & (flagLetter | flagDecimalNumber)) === 0;
+let separatorLimit = 0x80;
+for (let cp = 0x80; cp < codePointCount; ++cp) if (isNonAsciiSeparator(cp)) separatorLimit = cp + 1;
+separatorLimit = Math.ceil(separatorLimit / 64) * 64;
+const separatorWords = [];
+for (let word = 0; word < separatorLimit / 64; ++word) {
+  let bits = 0n;
+  for (let bit = 0; bit < 64; ++bit) if (isNonAsciiSeparator(word * 64 + bit)) bits |= 1n << BigInt(bit);
+  separatorWords.push(`0x${bits.toString(16).toUpperCase()}`);
+}
+
 const cType = (bytes) => `std::uint${bytes * 8}_t`;
 
 function cArray(values, perLine) {
@@ -155,6 +170,13 @@ ${cArray(Array.from(best.stage2), 16)}
 };
 
 inline constexpr std::size_t kBlockCount = ${best.blockCount};
+
+// Non-ASCII code points after which a word starts (White_Space, not Letter or
+// Decimal_Number), as a bitmap; there are none at or above kSeparatorLimit.
+inline constexpr char32_t kSeparatorLimit = 0x${separatorLimit.toString(16).toUpperCase()};
+inline constexpr std::array<std::uint64_t, ${separatorWords.length}> kSeparatorBits = {
+${cArray(separatorWords.map((w) => w + 'ULL'), 6)}
+};
 
 }  // namespace caseconv::unicode::tables
 `;
