@@ -2,9 +2,16 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <utility>
 
 #include "unicode/properties.hpp"
 #include "utf8/utf8.hpp"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace str::detail {
 namespace {
@@ -12,53 +19,269 @@ namespace {
 namespace unicode = caseconv::unicode;
 namespace utf8 = caseconv::utf8;
 
+enum class Style { kUCWords, kStudly };
+
+constexpr bool IsRemovedInStudly(unsigned char byte) {
+  return byte == ' ' || byte == '-' || byte == '_';
+}
+
+// For Studly, hyphens and underscores act as spaces, and all three are
+// dropped while reading. That equals dropping the spaces from the
+// title-cased text because no code point title-cases to a space.
+template <Style style>
 constexpr std::array<bool, 128> kAsciiSeparator = [] {
   std::array<bool, 128> table{};
-  for (char32_t c = 0; c < 128; ++c) table[c] = unicode::IsSeparator(c);
+  for (char32_t c = 0; c < 128; ++c) {
+    table[c] = unicode::IsSeparator(c) || (style == Style::kStudly && c == U'_');
+  }
   return table;
 }();
 
-constexpr char kReplacementBytes[] = "\xEF\xBF\xBD";
+constexpr std::size_t kBlock = 16;
+// The most one step of the main loop writes: a block of 16 input bytes, plus
+// a code point that runs past it, each ill-formed byte becoming 3 bytes.
+constexpr std::size_t kStepRoom = 3 * (kBlock + 3) + kBlock;
 
-enum class Style { kUCWords, kStudly };
+// The output string with a raw write position. Room is checked once per
+// step of kBlock input bytes, not per byte.
+class Output {
+ public:
+  explicit Output(std::size_t expected) : text_(expected + kStepRoom, '\0') {
+    at_ = text_.data();
+    limit_ = text_.data() + text_.size() - kStepRoom;
+  }
+  char*& at() noexcept { return at_; }
+  void EnsureStepRoom() {
+    if (at_ > limit_) [[unlikely]]
+      Grow();
+  }
+  std::string Finish() && {
+    text_.resize(static_cast<std::size_t>(at_ - text_.data()));
+    return std::move(text_);
+  }
 
-// One pass over the text. For Studly, hyphens and underscores act as spaces
-// and spaces are dropped; no code point title-cases to a space, so dropping
-// them while reading is the same as dropping them from the title-cased text.
+ private:
+  [[gnu::noinline]] void Grow() {
+    const auto used = static_cast<std::size_t>(at_ - text_.data());
+    text_.resize(2 * text_.size() + kStepRoom);
+    at_ = text_.data() + used;
+    limit_ = text_.data() + text_.size() - kStepRoom;
+  }
+
+  std::string text_;
+  char* at_;
+  char* limit_;
+};
+
+inline char* PutCodePoint(char* at, char32_t codePoint) noexcept {
+  const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
+  if (codePoint < 0x80) {  // U+0131 title-cases to I
+    *at++ = byte(codePoint);
+  } else if (codePoint < 0x800) {
+    *at++ = byte(0xC0 | codePoint >> 6);
+    *at++ = byte(0x80 | (codePoint & 0x3F));
+  } else if (codePoint < 0x10000) {
+    *at++ = byte(0xE0 | codePoint >> 12);
+    *at++ = byte(0x80 | (codePoint >> 6 & 0x3F));
+    *at++ = byte(0x80 | (codePoint & 0x3F));
+  } else {
+    *at++ = byte(0xF0 | codePoint >> 18);
+    *at++ = byte(0x80 | (codePoint >> 12 & 0x3F));
+    *at++ = byte(0x80 | (codePoint >> 6 & 0x3F));
+    *at++ = byte(0x80 | (codePoint & 0x3F));
+  }
+  return at;
+}
+
+// Converts code points from `pos` until at least `stop`, one at a time:
+// ASCII inline, the rest through the decoder and the Unicode tables.
+// Returns the position reached (a code point may run past `stop`).
 template <Style style>
-std::string TitleCase(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  bool wordStart = true;  // the text begins as if after a space
-  std::size_t pos = 0;
-  while (pos < text.size()) {
+inline std::size_t ScalarRun(std::string_view text, std::size_t pos, std::size_t stop,
+                             bool& wordStart, char*& outAt) {
+  char* at = outAt;
+  bool start = wordStart;
+  while (pos < stop) {
     const auto byte = static_cast<unsigned char>(text[pos]);
     if (byte < 0x80) {
-      if (style == Style::kStudly && (byte == ' ' || byte == '-' || byte == '_')) {
-        wordStart = true;
-      } else {
-        const bool lower = byte >= 'a' && byte <= 'z';
-        out.push_back(static_cast<char>(wordStart && lower ? byte - 0x20 : byte));
-        wordStart = kAsciiSeparator[byte];
-      }
       ++pos;
+      if (style == Style::kStudly && IsRemovedInStudly(byte)) {
+        start = true;
+        continue;
+      }
+      const bool lower = byte >= 'a' && byte <= 'z';
+      *at++ = static_cast<char>(start && lower ? byte - 0x20 : byte);
+      start = kAsciiSeparator<style>[byte];
       continue;
     }
     const utf8::Decoded decoded = utf8::DecodeAt(text, pos);
+    const char32_t cp = decoded.codePoint;
     if (decoded.width == 1) {
       // An ill-formed byte: U+FFFD, which has no title-case form and does not end a word.
-      out.append(kReplacementBytes, 3);
-    } else if (const char32_t title = unicode::ToTitle(decoded.codePoint);
-               wordStart && title != decoded.codePoint) {
-      utf8::Append(out, title);
+      std::memcpy(at, "\xEF\xBF\xBD", 3);
+      at += 3;
+    } else if (const char32_t title = start ? unicode::ToTitle(cp) : cp; title != cp) {
+      at = PutCodePoint(at, title);
     } else {
-      out.append(text.substr(pos, decoded.width));
+      // Copy the well-formed bytes as they are, with fixed-size moves.
+      const char* from = text.data() + pos;
+      if (decoded.width == 2) {
+        std::memcpy(at, from, 2);
+      } else if (decoded.width == 3) {
+        std::memcpy(at, from, 3);
+      } else {
+        std::memcpy(at, from, 4);
+      }
+      at += decoded.width;
     }
-    wordStart = unicode::IsSeparator(decoded.codePoint);
+    start = unicode::IsSeparator(cp);
     pos += decoded.width;
   }
-  return out;
+  outAt = at;
+  wordStart = start;
+  return pos;
 }
+
+#if defined(__x86_64__)
+
+// Left-pack shuffles: for each 8-bit mask of kept bytes, the indices of the
+// kept bytes first.
+constexpr std::array<std::array<std::uint8_t, 8>, 256> kPackShuffle = [] {
+  std::array<std::array<std::uint8_t, 8>, 256> table{};
+  for (unsigned mask = 0; mask < 256; ++mask) {
+    unsigned next = 0;
+    for (unsigned bit = 0; bit < 8; ++bit) {
+      if (mask & (1u << bit)) table[mask][next++] = static_cast<std::uint8_t>(bit);
+    }
+    for (; next < 8; ++next) table[mask][next] = 0x80;
+  }
+  return table;
+}();
+
+// Stores the kept bytes of v, in order, at out; returns how many. Compiled
+// for SSSE3 and only called where the processor has it.
+__attribute__((target("ssse3"))) std::size_t PackKept(__m128i v, unsigned keep, char* out) {
+  const unsigned low = keep & 0xFFu;
+  const unsigned high = keep >> 8;
+  const __m128i lowShuffle =
+      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPackShuffle[low].data()));
+  const __m128i highShuffle =
+      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPackShuffle[high].data()));
+  const auto lowCount = static_cast<std::size_t>(__builtin_popcount(low));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(v, lowShuffle));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out + lowCount),
+                   _mm_shuffle_epi8(_mm_srli_si128(v, 8), highShuffle));
+  return lowCount + static_cast<std::size_t>(__builtin_popcount(high));
+}
+
+bool HasSsse3() noexcept {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+
+// Title-cases 16 ASCII bytes and writes the `valid` real ones (for Studly,
+// without the removed bytes). `wordStart` says whether the byte before the
+// block ends a word; returns whether the block's last real byte does.
+template <Style style>
+inline bool AsciiBlock(__m128i v, std::size_t valid, bool wordStart, char*& at) {
+  const auto inRange = [](__m128i x, char low, char high) {
+    // ASCII bytes are non-negative, so signed compares are exact.
+    return _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(static_cast<char>(low - 1))),
+                         _mm_cmplt_epi8(x, _mm_set1_epi8(static_cast<char>(high + 1))));
+  };
+  const __m128i lowerLetter = inRange(v, 'a', 'z');
+  __m128i word =
+      _mm_or_si128(_mm_or_si128(lowerLetter, inRange(v, 'A', 'Z')), inRange(v, '0', '9'));
+  if constexpr (style == Style::kUCWords)
+    word = _mm_or_si128(word, _mm_cmpeq_epi8(v, _mm_set1_epi8('_')));
+  const __m128i separator = _mm_andnot_si128(word, _mm_set1_epi8(-1));
+  // A byte starts a word when the byte before it is a separator.
+  const __m128i afterSeparator =
+      _mm_or_si128(_mm_slli_si128(separator, 1), _mm_cvtsi32_si128(wordStart ? 0xFF : 0));
+  const __m128i toUpper =
+      _mm_and_si128(_mm_and_si128(afterSeparator, lowerLetter), _mm_set1_epi8(0x20));
+  const __m128i titled = _mm_sub_epi8(v, toUpper);
+  const auto separatorBits = static_cast<unsigned>(_mm_movemask_epi8(separator));
+
+  if constexpr (style == Style::kStudly) {
+    const __m128i removed = _mm_or_si128(
+        _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('-')), _mm_cmpeq_epi8(v, _mm_set1_epi8('_'))));
+    const unsigned validBits = (1u << valid) - 1;
+    const unsigned keep = ~static_cast<unsigned>(_mm_movemask_epi8(removed)) & validBits;
+    if (keep == 0xFFFFu) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at), titled);
+      at += kBlock;
+    } else if (HasSsse3()) {
+      at += PackKept(titled, keep, at);
+    } else {
+      alignas(16) char bytes[kBlock];
+      _mm_store_si128(reinterpret_cast<__m128i*>(bytes), titled);
+      for (std::size_t i = 0; i < valid; ++i) {
+        if (keep & (1u << i)) *at++ = bytes[i];
+      }
+    }
+  } else {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), titled);
+    at += valid;
+  }
+  return (separatorBits >> (valid - 1) & 1u) != 0;
+}
+
+template <Style style>
+std::string TitleCase(std::string_view text) {
+  Output out(text.size());
+  char* at = out.at();
+  bool wordStart = true;  // the text begins as if after a space
+  std::size_t pos = 0;
+  const std::size_t size = text.size();
+  while (pos < size) {
+    out.at() = at;
+    out.EnsureStepRoom();
+    at = out.at();
+    const std::size_t left = size - pos;
+    const std::size_t valid = left < kBlock ? left : kBlock;
+    __m128i v;
+    if (left >= kBlock) {
+      v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
+    } else {
+      // The tail goes through a zero-padded copy, never a read past the end.
+      alignas(16) char tail[kBlock] = {};
+      std::memcpy(tail, text.data() + pos, left);
+      v = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
+    }
+    const auto nonAscii = static_cast<unsigned>(_mm_movemask_epi8(v));
+    if (nonAscii == 0) {
+      wordStart = AsciiBlock<style>(v, valid, wordStart, at);
+      pos += valid;
+    } else {
+      // A code point may run past the block; the next step starts after it.
+      pos = ScalarRun<style>(text, pos, pos + valid, wordStart, at);
+    }
+  }
+  out.at() = at;
+  return std::move(out).Finish();
+}
+
+#else  // portable scalar path
+
+template <Style style>
+std::string TitleCase(std::string_view text) {
+  Output out(text.size());
+  char* at = out.at();
+  bool wordStart = true;  // the text begins as if after a space
+  for (std::size_t pos = 0; pos < text.size();) {
+    out.at() = at;
+    out.EnsureStepRoom();
+    at = out.at();
+    const std::size_t stop = text.size() - pos < kBlock ? text.size() : pos + kBlock;
+    pos = ScalarRun<style>(text, pos, stop, wordStart, at);
+  }
+  out.at() = at;
+  return std::move(out).Finish();
+}
+
+#endif
 
 }  // namespace
 
@@ -66,15 +289,20 @@ std::string TitleCaseWords(std::string_view text) { return TitleCase<Style::kUCW
 
 std::string StudlyForm(std::string_view text) { return TitleCase<Style::kStudly>(text); }
 
-std::string LowerFirst(std::string_view text) {
-  if (text.empty()) return {};
-  const utf8::Decoded first = utf8::DecodeAt(text, 0);
-  const std::string_view rest = text.substr(first.width);
-  std::string out;
-  out.reserve(4 + rest.size());
-  utf8::Append(out, unicode::ToLower(first.codePoint));
-  out.append(rest);
-  return out;
+std::string LowerFirst(std::string text) {
+  if (text.empty()) return text;
+  const auto first = static_cast<unsigned char>(text[0]);
+  if (first < 0x80) {
+    if (first >= 'A' && first <= 'Z') text[0] = static_cast<char>(first + 0x20);
+    return text;
+  }
+  const utf8::Decoded decoded = utf8::DecodeAt(text, 0);
+  const char32_t lower = unicode::ToLower(decoded.codePoint);
+  if (lower == decoded.codePoint && decoded.width > 1) return text;
+  char encoded[4];
+  const auto length = static_cast<std::size_t>(PutCodePoint(encoded, lower) - encoded);
+  text.replace(0, decoded.width, encoded, length);
+  return text;
 }
 
 }  // namespace str::detail

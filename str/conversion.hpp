@@ -10,6 +10,6 @@ namespace str::detail {
 
 std::string TitleCaseWords(std::string_view text);  // UCWords
 std::string StudlyForm(std::string_view text);      // what Studly computes on a miss
-std::string LowerFirst(std::string_view text);      // LCFirst
+std::string LowerFirst(std::string text);           // LCFirst, in place where it can
 
 }  // namespace str::detail

@@ -1,5 +1,7 @@
 #include "str/str.hpp"
 
+#include <cstdint>
+
 #include "str/conversion.hpp"
 
 namespace str {
@@ -27,21 +29,36 @@ constinit objects::StringMap& CamelCache = camelCache.value;
 constinit objects::StringMap& StudlyCache = studlyCache.value;
 constinit objects::StringMap& UidFactory = uidFactory.value;
 
-std::string UCWords(std::string_view str) { return detail::TitleCaseWords(str); }
+namespace {
 
-std::string Studly(std::string_view value) {
-  if (const auto hit = StudlyCache.find(value); hit != StudlyCache.end()) return hit->second;
+// Studly with the key's hash already computed, so that Camel, whose cache is
+// keyed by the same text, hashes it once for all four map operations.
+std::string StudlyHashed(std::string_view value, std::uint64_t hash) {
+  if (const auto hit = StudlyCache.find(value, hash); hit != StudlyCache.end()) {
+    return std::string(hit->second);
+  }
   std::string studly = detail::StudlyForm(value);
-  StudlyCache.try_emplace(value, studly);
+  StudlyCache.try_emplace(value, studly, hash);
   return studly;
 }
 
-std::string LCFirst(std::string_view str) { return detail::LowerFirst(str); }
+}  // namespace
+
+std::string UCWords(std::string_view str) { return detail::TitleCaseWords(str); }
+
+std::string Studly(std::string_view value) {
+  return StudlyHashed(value, objects::HashBytes(value));
+}
+
+std::string LCFirst(std::string_view str) { return detail::LowerFirst(std::string(str)); }
 
 std::string Camel(std::string_view value) {
-  if (const auto hit = CamelCache.find(value); hit != CamelCache.end()) return hit->second;
-  std::string camel = detail::LowerFirst(Studly(value));
-  CamelCache.try_emplace(value, camel);
+  const std::uint64_t hash = objects::HashBytes(value);
+  if (const auto hit = CamelCache.find(value, hash); hit != CamelCache.end()) {
+    return std::string(hit->second);
+  }
+  std::string camel = detail::LowerFirst(StudlyHashed(value, hash));
+  CamelCache.try_emplace(value, camel, hash);
   return camel;
 }
 

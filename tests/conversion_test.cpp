@@ -103,6 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TextCase{"", ""},
         TextCase{"a_b", "A_b"},  // the underscore is not a separator here
+        TextCase{"\u0131stanbul \u0131", "Istanbul I"},  // a non-ASCII letter title-cased to ASCII
         TextCase{"hello big-world", "Hello Big-World"},
         TextCase{"mIxEd CaSe", "MIxEd CaSe"},  // nothing is lowered
         TextCase{"\u01C6x", "\u01C5x"},
