@@ -1,0 +1,340 @@
+// caseconv's benchmark suite. Each workload runs for caseconv, a plain
+// reference implementation, an ICU-based one and the floors, side by side in
+// one run; the suite ends with a table of ratios, which is what to compare
+// across machines (absolute times on shared machines are noise).
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bench/corpus.hpp"
+#include "bench/icu_impl.hpp"
+#include "bench/reference_impl.hpp"
+#include "objects/string_map.hpp"
+#include "str/str.hpp"
+
+extern char** environ;
+
+namespace {
+
+constexpr std::size_t kIdentifiers = 100000;
+constexpr std::size_t kHotKeys = 1000;
+constexpr std::size_t kTextBytes = 1 << 20;
+constexpr std::size_t kMemoryEntries = 1000000;
+
+const std::vector<std::string>& Corpus() {
+  static const auto corpus = bench::Identifiers(kIdentifiers);
+  return corpus;
+}
+
+const std::vector<std::string>& Shuffled() {
+  static const auto shuffled = [] {
+    auto keys = Corpus();
+    std::shuffle(keys.begin(), keys.end(), std::mt19937(3));
+    return keys;
+  }();
+  return shuffled;
+}
+
+void PerItem(benchmark::State& state, std::size_t itemsPerIteration) {
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * itemsPerIteration));
+  state.counters["ns_per_item"] = benchmark::Counter(
+      static_cast<double>(itemsPerIteration) / 1e9,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// ---- Misses: every identifier converted once, caches cleared in between ----
+
+template <class Convert, class Clear>
+void MissPath(benchmark::State& state, Convert convert, Clear clear) {
+  const auto& corpus = Corpus();
+  for (auto _ : state) {
+    state.PauseTiming();
+    clear();
+    state.ResumeTiming();
+    for (const auto& id : corpus) benchmark::DoNotOptimize(convert(id));
+  }
+  clear();
+  PerItem(state, corpus.size());
+}
+
+void ClearOurs() {
+  str::CamelCache.clear();
+  str::StudlyCache.clear();
+}
+void ClearPlain() {
+  plain::CamelCache = {};
+  plain::StudlyCache = {};
+}
+void ClearIcu() {
+  icu_based::CamelCache = {};
+  icu_based::StudlyCache = {};
+}
+
+void CamelMiss_Ours(benchmark::State& s) { MissPath(s, str::Camel, ClearOurs); }
+void CamelMiss_Reference(benchmark::State& s) { MissPath(s, plain::Camel, ClearPlain); }
+void CamelMiss_Icu(benchmark::State& s) { MissPath(s, icu_based::Camel, ClearIcu); }
+void StudlyMiss_Ours(benchmark::State& s) { MissPath(s, str::Studly, ClearOurs); }
+void StudlyMiss_Reference(benchmark::State& s) { MissPath(s, plain::Studly, ClearPlain); }
+void StudlyMiss_Icu(benchmark::State& s) { MissPath(s, icu_based::Studly, ClearIcu); }
+BENCHMARK(CamelMiss_Ours)->UseRealTime();
+BENCHMARK(CamelMiss_Reference)->UseRealTime();
+BENCHMARK(CamelMiss_Icu)->UseRealTime();
+BENCHMARK(StudlyMiss_Ours)->UseRealTime();
+BENCHMARK(StudlyMiss_Reference)->UseRealTime();
+BENCHMARK(StudlyMiss_Icu)->UseRealTime();
+
+// ---- Hits: 1k hot keys, and 100k keys in random order ----
+
+template <class Convert, class Clear>
+void HitPath(benchmark::State& state, const std::vector<std::string>& keys, Convert convert,
+             Clear clear) {
+  clear();
+  for (const auto& key : keys) convert(key);
+  for (auto _ : state) {
+    for (const auto& key : keys) benchmark::DoNotOptimize(convert(key));
+  }
+  clear();
+  PerItem(state, keys.size());
+}
+
+const std::vector<std::string>& HotKeys() {
+  static const std::vector<std::string> hot(Corpus().begin(), Corpus().begin() + kHotKeys);
+  return hot;
+}
+
+void CamelHitHot_Ours(benchmark::State& s) { HitPath(s, HotKeys(), str::Camel, ClearOurs); }
+void CamelHitHot_Reference(benchmark::State& s) { HitPath(s, HotKeys(), plain::Camel, ClearPlain); }
+void CamelHitRandom_Ours(benchmark::State& s) { HitPath(s, Shuffled(), str::Camel, ClearOurs); }
+void CamelHitRandom_Reference(benchmark::State& s) {
+  HitPath(s, Shuffled(), plain::Camel, ClearPlain);
+}
+BENCHMARK(CamelHitHot_Ours)->UseRealTime();
+BENCHMARK(CamelHitHot_Reference)->UseRealTime();
+BENCHMARK(CamelHitRandom_Ours)->UseRealTime();
+BENCHMARK(CamelHitRandom_Reference)->UseRealTime();
+
+// Floor of a hit: hash the key, copy the stored value into a new string.
+void CamelHitHot_FloorHashCopy(benchmark::State& state) {
+  const auto& keys = HotKeys();
+  std::vector<std::string> values;
+  for (const auto& key : keys) values.push_back(plain::LCFirst(plain::UCWords(key)));
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      benchmark::DoNotOptimize(objects::HashBytes(keys[i]));
+      benchmark::DoNotOptimize(std::string(values[i]));
+    }
+  }
+  PerItem(state, keys.size());
+}
+BENCHMARK(CamelHitHot_FloorHashCopy)->UseRealTime();
+
+void Identifier_FloorStringCopy(benchmark::State& state) {
+  const auto& corpus = Corpus();
+  for (auto _ : state) {
+    for (const auto& id : corpus) benchmark::DoNotOptimize(std::string(id));
+  }
+  PerItem(state, corpus.size());
+}
+BENCHMARK(Identifier_FloorStringCopy)->UseRealTime();
+
+// ---- UCWords over 1 MiB of text ----
+
+const std::string& Ascii() {
+  static const std::string text = bench::AsciiText(kTextBytes);
+  return text;
+}
+const std::string& Mixed() {
+  static const std::string text = bench::MixedText(kTextBytes);
+  return text;
+}
+
+template <class Convert>
+void OverText(benchmark::State& state, const std::string& text, Convert convert) {
+  for (auto _ : state) benchmark::DoNotOptimize(convert(text));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+std::string Memcpy(const std::string& text) {
+  std::string out(text.size(), '\0');
+  std::memcpy(out.data(), text.data(), text.size());
+  return out;
+}
+
+// A plain byte-at-a-time copy: kept a loop (neither vectorized nor turned
+// into memcpy), as the floor that a byte-wise conversion could reach.
+__attribute__((optimize("no-tree-vectorize", "no-tree-loop-distribute-patterns"))) std::string
+ByteLoop(const std::string& text) {
+  std::string out(text.size(), '\0');
+  char* to = out.data();
+  const char* from = text.data();
+  for (std::size_t i = 0; i < text.size(); ++i) to[i] = from[i];
+  return out;
+}
+
+void UCWordsAscii_Ours(benchmark::State& s) { OverText(s, Ascii(), str::UCWords); }
+void UCWordsAscii_Reference(benchmark::State& s) { OverText(s, Ascii(), plain::UCWords); }
+void UCWordsAscii_Icu(benchmark::State& s) { OverText(s, Ascii(), icu_based::UCWords); }
+void UCWordsAscii_FloorByteLoop(benchmark::State& s) { OverText(s, Ascii(), ByteLoop); }
+void UCWordsAscii_FloorMemcpy(benchmark::State& s) { OverText(s, Ascii(), Memcpy); }
+void UCWordsMixed_Ours(benchmark::State& s) { OverText(s, Mixed(), str::UCWords); }
+void UCWordsMixed_Reference(benchmark::State& s) { OverText(s, Mixed(), plain::UCWords); }
+void UCWordsMixed_Icu(benchmark::State& s) { OverText(s, Mixed(), icu_based::UCWords); }
+BENCHMARK(UCWordsAscii_Ours)->UseRealTime();
+BENCHMARK(UCWordsAscii_Reference)->UseRealTime();
+BENCHMARK(UCWordsAscii_Icu)->UseRealTime();
+BENCHMARK(UCWordsAscii_FloorByteLoop)->UseRealTime();
+BENCHMARK(UCWordsAscii_FloorMemcpy)->UseRealTime();
+BENCHMARK(UCWordsMixed_Ours)->UseRealTime();
+BENCHMARK(UCWordsMixed_Reference)->UseRealTime();
+BENCHMARK(UCWordsMixed_Icu)->UseRealTime();
+
+// ---- Memory per cache entry at 1M distinct identifiers ----
+
+// In use from the heap proper and from mmap, where large blocks go.
+std::size_t HeapInUse() {
+  const auto info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+template <class Convert, class Clear>
+void Memory(benchmark::State& state, Convert convert, Clear clear) {
+  const auto ids = bench::Identifiers(kMemoryEntries, 99);
+  double perEntry = 0;
+  for (auto _ : state) {
+    clear();
+    const std::size_t before = HeapInUse();
+    for (const auto& id : ids) convert(id);  // fills both caches
+    perEntry = static_cast<double>(HeapInUse() - before) / (2.0 * static_cast<double>(ids.size()));
+    state.PauseTiming();
+    clear();
+    state.ResumeTiming();
+  }
+  state.counters["bytes_per_entry"] = perEntry;
+}
+void Memory_Ours(benchmark::State& s) { Memory(s, str::Camel, ClearOurs); }
+void Memory_Reference(benchmark::State& s) { Memory(s, plain::Camel, ClearPlain); }
+BENCHMARK(Memory_Ours)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Memory_Reference)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- The demo as a whole process ----
+
+void RunProcess(benchmark::State& state, const char* path) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  char* argv[] = {const_cast<char*>(path), nullptr};
+  for (auto _ : state) {
+    pid_t pid;
+    if (posix_spawn(&pid, path, &actions, nullptr, argv, environ) != 0) {
+      state.SkipWithError("cannot start the program");
+      break;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  PerItem(state, 1);
+}
+void Demo_Ours(benchmark::State& s) { RunProcess(s, CASECONV_DEMO_PATH); }
+void Demo_FloorStaticC(benchmark::State& s) { RunProcess(s, CASECONV_DEMO_FLOOR_PATH); }
+BENCHMARK(Demo_Ours)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(Demo_FloorStaticC)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
+
+// ---- The ratio table ----
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& run : runs) {
+      // With --benchmark_repetitions, the median stands for the benchmark;
+      // the other aggregates are ignored.
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type == Run::RT_Aggregate && !median) continue;
+      const std::string name = run.run_name.function_name;
+      if (!median && medians_.count(name) != 0) continue;
+      if (median) medians_.insert(name);
+      const auto counter = [&](const char* counterName) {
+        const auto it = run.counters.find(counterName);
+        return it == run.counters.end() ? 0.0 : it->second.value;
+      };
+      if (counter("ns_per_item") > 0) cost_[name] = counter("ns_per_item");
+      if (counter("bytes_per_second") > 0) cost_[name] = 1.0 / counter("bytes_per_second");
+      if (counter("bytes_per_entry") > 0) cost_[name] = counter("bytes_per_entry");
+    }
+  }
+
+  // Prints ours ÷ other, as a cost ratio (lower is better) or, for
+  // throughput, as a speed ratio (higher is better), with the target.
+  void PrintTable() const {
+    std::printf("\n%-44s %10s %14s  %s\n", "ratio", "measured", "target", "");
+    Row("Camel miss / reference", "CamelMiss_Ours", "CamelMiss_Reference", false, "<= 0.25");
+    Row("Camel miss / ICU", "CamelMiss_Ours", "CamelMiss_Icu", false, "<= 0.40");
+    Row("Studly miss / reference", "StudlyMiss_Ours", "StudlyMiss_Reference", false, "");
+    Row("Studly miss / ICU", "StudlyMiss_Ours", "StudlyMiss_Icu", false, "");
+    Row("Camel hit, 1k hot / (hash + copy)", "CamelHitHot_Ours", "CamelHitHot_FloorHashCopy", false,
+        "<= 1.25");
+    Row("Camel hit, 1k hot / reference", "CamelHitHot_Ours", "CamelHitHot_Reference", false,
+        "<= 0.75");
+    Row("Camel hit, 100k random / reference", "CamelHitRandom_Ours", "CamelHitRandom_Reference",
+        false, "<= 0.60");
+    Row("Camel miss / string copy", "CamelMiss_Ours", "Identifier_FloorStringCopy", false, "");
+    Row("UCWords ASCII speed / byte-copy loop", "UCWordsAscii_Ours", "UCWordsAscii_FloorByteLoop",
+        true, ">= 1.00");
+    Row("UCWords ASCII speed / memcpy", "UCWordsAscii_Ours", "UCWordsAscii_FloorMemcpy", true, "");
+    Row("UCWords ASCII speed / reference", "UCWordsAscii_Ours", "UCWordsAscii_Reference", true, "");
+    Row("UCWords ASCII speed / ICU", "UCWordsAscii_Ours", "UCWordsAscii_Icu", true, "");
+    Row("UCWords mixed speed / ICU", "UCWordsMixed_Ours", "UCWordsMixed_Icu", true, ">= 2.00");
+    Row("UCWords mixed speed / reference", "UCWordsMixed_Ours", "UCWordsMixed_Reference", true, "");
+    Row("memory per entry / reference", "Memory_Ours", "Memory_Reference", false, "<= 0.45");
+    Row("demo process / static C program", "Demo_Ours", "Demo_FloorStaticC", false, "<= 1.20");
+  }
+
+ private:
+  void Row(const char* label, const std::string& ours, const std::string& other, bool speed,
+           const char* target) const {
+    const auto a = cost_.find(ours);
+    const auto b = cost_.find(other);
+    if (a == cost_.end() || b == cost_.end()) {
+      std::printf("%-44s %10s %14s\n", label, "not run", target);
+      return;
+    }
+    const double ratio = speed ? b->second / a->second : a->second / b->second;
+    std::string verdict;
+    if (*target) {
+      const double bound = std::atof(target + 3);
+      const bool met = target[0] == '<' ? ratio <= bound : ratio >= bound;
+      verdict = met ? "met" : "MISSED";
+    }
+    std::printf("%-44s %10.3f %14s  %s\n", label, ratio, target, verdict.c_str());
+  }
+
+  std::map<std::string, double> cost_;
+  std::set<std::string> medians_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintTable();
+  benchmark::Shutdown();
+  return 0;
+}
