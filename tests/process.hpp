@@ -4,9 +4,12 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -20,6 +23,31 @@ struct Outcome {
   int signal = 0;
   std::string out;
   std::string err;
+  long maxResidentKiB = 0;  // the child's peak resident set
+};
+
+// A file with the given bytes, removed when the object goes.
+class TempFile {
+ public:
+  explicit TempFile(const std::string& bytes) {
+    char name[] = "/tmp/caseconv-test-XXXXXX";
+    const int fd = ::mkstemp(name);
+    if (fd < 0) throw std::runtime_error("mkstemp failed");
+    path_ = name;
+    for (std::size_t done = 0; done < bytes.size();) {
+      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n <= 0) throw std::runtime_error("write to temp file failed");
+      done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  ~TempFile() { std::remove(path_.c_str()); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
 };
 
 inline std::string ReadAll(int fd) {
@@ -32,8 +60,9 @@ inline std::string ReadAll(int fd) {
   return data;
 }
 
+// Runs path with args; standard input reads from stdinPath (default: /dev/null).
 inline Outcome Run(const std::string& path, const std::vector<std::string>& args,
-                   Stdout mode = Stdout::kPipe) {
+                   Stdout mode = Stdout::kPipe, const std::string& stdinPath = "/dev/null") {
   int out[2];
   int err[2];
   if (::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe failed");
@@ -42,6 +71,8 @@ inline Outcome Run(const std::string& path, const std::vector<std::string>& args
   for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   const int devFull = mode == Stdout::kDevFull ? ::open("/dev/full", O_WRONLY) : -1;
+  const int input = ::open(stdinPath.c_str(), O_RDONLY);
+  if (input < 0) throw std::runtime_error("cannot open " + stdinPath);
   if (mode == Stdout::kBrokenPipe) ::close(out[0]);
 
   const pid_t pid = ::fork();
@@ -61,10 +92,12 @@ inline Outcome Run(const std::string& path, const std::vector<std::string>& args
         break;
     }
     ::dup2(err[1], STDERR_FILENO);
+    ::dup2(input, STDIN_FILENO);
     ::execv(path.c_str(), argv.data());
     ::_exit(127);
   }
   if (devFull >= 0) ::close(devFull);
+  ::close(input);
   ::close(out[1]);
   ::close(err[1]);
   Outcome outcome;
@@ -75,7 +108,9 @@ inline Outcome Run(const std::string& path, const std::vector<std::string>& args
   outcome.err = ReadAll(err[0]);
   ::close(err[0]);
   int status = 0;
-  if (::waitpid(pid, &status, 0) != pid) throw std::runtime_error("waitpid failed");
+  rusage usage{};
+  if (::wait4(pid, &status, 0, &usage) != pid) throw std::runtime_error("wait4 failed");
+  outcome.maxResidentKiB = usage.ru_maxrss;
   if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
   return outcome;

@@ -1,0 +1,129 @@
+// caseconv: converts each line of files or standard input to a naming style.
+//
+//   caseconv [OPTION]... STYLE [FILE]...
+//
+// Exit status: 0 on success, 1 when a file could not be read or the output
+// could not be written, 2 on a usage error. SIGPIPE keeps its default action.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/line_converter.hpp"
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: caseconv [OPTION]... STYLE [FILE]...\n"
+    "Convert each line of each FILE to STYLE, writing the results in order to\n"
+    "standard output. With no FILE, or when FILE is -, read standard input.\n"
+    "Each line keeps its terminator; a last line without one stays without.\n"
+    "\n"
+    "Styles:\n"
+    "  studly     foo_bar-baz -> FooBarBaz\n"
+    "  camel      foo_bar-baz -> fooBarBaz\n"
+    "  ucwords    hello big-world -> Hello Big-World\n"
+    "  lcfirst    ABC -> aBC\n"
+    "\n"
+    "Options:\n"
+    "  -z, --null     lines end with NUL, not newline\n"
+    "      --help     print this help and exit\n"
+    "      --version  print the version and exit\n";
+
+void WriteAllOrThrow(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      throw cli::WriteError{errno};
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+void Complain(std::string_view message) {
+  const std::string line = "caseconv: " + std::string(message) + "\n";
+  // Nothing better to do if standard error fails too.
+  std::string_view bytes = line;
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(STDERR_FILENO, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+int UsageError(std::string_view message) {
+  Complain(std::string(message) + " (try 'caseconv --help')");
+  return 2;
+}
+
+int Run(int argc, char** argv) {
+  bool null = false;
+  bool haveStyle = false;
+  cli::Style style{};
+  std::vector<std::string> files;
+  bool options = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && arg.size() > 1 && arg[0] == '-') {
+      if (arg == "-z" || arg == "--null") {
+        null = true;
+      } else if (arg == "--help") {
+        WriteAllOrThrow(STDOUT_FILENO, kUsage);
+        return 0;
+      } else if (arg == "--version") {
+        WriteAllOrThrow(STDOUT_FILENO, "caseconv " CASECONV_VERSION "\n");
+        return 0;
+      } else {
+        return UsageError("unknown option '" + std::string(arg) + "'");
+      }
+    } else if (!haveStyle) {
+      if (!cli::ParseStyle(arg, style))
+        return UsageError("unknown style '" + std::string(arg) + "'");
+      haveStyle = true;
+    } else {
+      files.emplace_back(arg);
+    }
+  }
+  if (!haveStyle) return UsageError("missing STYLE");
+  if (files.empty()) files.emplace_back("-");
+
+  cli::LineConverter converter(style, null ? '\0' : '\n', STDOUT_FILENO);
+  int status = 0;
+  for (const auto& file : files) {
+    const bool standardInput = file == "-";
+    const int fd = standardInput ? STDIN_FILENO : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const std::string name = standardInput ? "standard input" : file;
+    if (fd < 0) {
+      Complain(name + ": " + std::strerror(errno));
+      status = 1;
+      continue;
+    }
+    if (const int error = converter.ConvertAll(fd); error != 0) {
+      Complain(name + ": " + std::strerror(error));
+      status = 1;
+    }
+    if (!standardInput) ::close(fd);
+  }
+  converter.Flush();
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const cli::WriteError& failure) {
+    Complain(std::string("write error: ") + std::strerror(failure.error));
+    return 1;
+  }
+}

@@ -1,0 +1,154 @@
+// The caseconv command-line tool as a process.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "str/str.hpp"
+#include "tests/process.hpp"
+
+namespace {
+
+using namespace std::string_literals;
+using testing_support::Outcome;
+using testing_support::Stdout;
+using testing_support::TempFile;
+
+const std::string kTool = CASECONV_CLI_PATH;
+
+Outcome RunOn(const std::vector<std::string>& args, const std::string& input) {
+  const TempFile stdinFile(input);
+  return testing_support::Run(kTool, args, Stdout::kPipe, stdinFile.path());
+}
+
+struct LinesCase {
+  std::vector<std::string> args;
+  std::string input;
+  std::string expected;
+};
+
+TEST(Cli, ConvertsEachLineKeepingItsTerminator) {
+  const LinesCase cases[] = {
+      {{"camel"}, "foo_bar-baz\nhello world\n123-ldfjl-sdf", "fooBarBaz\nhelloWorld\n123LdfjlSdf"},
+      {{"studly"}, "a-b\nc_d\n", "AB\nCD\n"},
+      {{"ucwords"}, "hello big-world\n\n", "Hello Big-World\n\n"},
+      {{"lcfirst"}, "ABC\n\u00C9T\u00C9\n", "aBC\n\u00E9T\u00C9\n"},
+      {{"studly"}, "", ""},
+      {{"studly"}, "\n", "\n"},
+      {{"camel"}, "a\r\nb c\r\n", "a\r\nbC\r\n"},  // only the newline terminates
+      {{"studly"},
+       "a\xFF-b\0c\n"s,
+       "A\xEF\xBF\xBD"
+       "B\0C\n"s},
+      {{"-z", "studly"}, "a-b\0c\nd\0e"s, "AB\0C\nD\0E"s},
+      {{"camel", "--null"}, "x-y\0"s, "xY\0"s},
+      {{"camel", "-"}, "a-b\n", "aB\n"},
+      {{"camel", "--", "-"}, "a-b\n", "aB\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = RunOn(c.args, c.input);
+    EXPECT_EQ(outcome.out, c.expected) << testing::PrintToString(c.input);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.exitCode, 0);
+  }
+}
+
+TEST(Cli, ReadsFilesInOrderAndGoesOnPastOnesItCannotRead) {
+  const TempFile first("one-a\n");
+  const TempFile second("two-b");  // no final newline
+  const Outcome outcome =
+      RunOn({"studly", first.path(), "/nonexistent/file", "-", "/", second.path()}, "stdin-c\n");
+  EXPECT_EQ(outcome.out, "OneA\nStdinC\nTwoB");
+  EXPECT_EQ(outcome.err,
+            "caseconv: /nonexistent/file: No such file or directory\n"
+            "caseconv: /: Is a directory\n");
+  EXPECT_EQ(outcome.exitCode, 1);
+}
+
+TEST(Cli, UsageErrorsExitTwoWithOneLine) {
+  const std::vector<std::vector<std::string>> argumentLists = {
+      {}, {"kebab"}, {"-q", "camel"}, {"camel", "--nope"}, {"-z"}};
+  for (const auto& args : argumentLists) {
+    const Outcome outcome = RunOn(args, "a-b\n");
+    EXPECT_EQ(outcome.exitCode, 2) << testing::PrintToString(args);
+    EXPECT_EQ(outcome.out, "");
+    ASSERT_FALSE(outcome.err.empty());
+    EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
+    EXPECT_EQ(outcome.err.rfind("caseconv: ", 0), 0u) << outcome.err;
+  }
+}
+
+TEST(Cli, HelpAndVersion) {
+  const Outcome help = RunOn({"--help"}, "");
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.out.rfind("Usage: caseconv [OPTION]... STYLE [FILE]...\n", 0), 0u);
+  EXPECT_EQ(help.err, "");
+  const Outcome version = RunOn({"--version"}, "");
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, "caseconv " CASECONV_VERSION "\n");
+}
+
+TEST(Cli, ReportsAFailedWrite) {
+  const TempFile input("a-b\n");
+  const Outcome full = testing_support::Run(kTool, {"camel", input.path()}, Stdout::kDevFull);
+  EXPECT_EQ(full.exitCode, 1);
+  EXPECT_EQ(full.err, "caseconv: write error: No space left on device\n");
+  const Outcome helpFull = testing_support::Run(kTool, {"--help"}, Stdout::kDevFull);
+  EXPECT_EQ(helpFull.exitCode, 1);
+}
+
+TEST(Cli, MatchesTheLibraryOnLongAndVariedLines) {
+  // Lines far longer than the tool's read blocks, and lines of every kind of
+  // byte, must come out exactly as the library converts them.
+  std::mt19937 random(5);
+  const std::string pieces[] = {"a",      "B",    "-",        "_",          " ",  "\t", "\u00E9",
+                                "\u01C6", "\xFF", "\xE2\x82", "\U0001F600", "x1", "\0"s};
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+  std::vector<std::string> lines;
+  for (int i = 0; i < 300; ++i) {
+    const std::size_t count = i % 50 == 0 ? 100000 : static_cast<std::size_t>(i % 40);
+    std::string line;
+    for (std::size_t n = 0; n < count; ++n) line += pieces[pick(random)];
+    lines.push_back(line);
+  }
+  std::string input;
+  for (const auto& line : lines) input += line + "\n";
+  for (const std::string style : {"camel", "studly", "ucwords", "lcfirst"}) {
+    std::string expected;
+    for (const auto& line : lines) {
+      expected += style == "camel"     ? str::Camel(line)
+                  : style == "studly"  ? str::Studly(line)
+                  : style == "ucwords" ? str::UCWords(line)
+                                       : str::LCFirst(line);
+      expected += "\n";
+    }
+    const Outcome outcome = RunOn({style}, input);
+    ASSERT_EQ(outcome.exitCode, 0) << style;
+    EXPECT_TRUE(outcome.out == expected) << style;
+  }
+  str::CamelCache.clear();
+  str::StudlyCache.clear();
+}
+
+TEST(Cli, StreamsInBoundedMemory) {
+  // 64 MiB of distinct lines: a caching converter would grow by far more
+  // than the input; a streaming one stays near its start-up size.
+  std::string input;
+  input.reserve(64u << 20);
+  std::size_t lines = 0;
+  for (; input.size() < (64u << 20); ++lines) {
+    input += "some-identifier_number-" + std::to_string(lines) + "\n";
+  }
+  const Outcome small = RunOn({"camel"}, "some-identifier_number-0\n");
+  const Outcome large = RunOn({"camel"}, input);
+  ASSERT_EQ(large.exitCode, 0);
+  // Each line loses its two separators and an underscore.
+  EXPECT_EQ(large.out.size(), input.size() - 3 * lines);
+  EXPECT_EQ(large.out.substr(0, 22), "someIdentifierNumber0\n");
+  EXPECT_LT(large.maxResidentKiB - small.maxResidentKiB, 8 * 1024)
+      << "peak resident set grew from " << small.maxResidentKiB << " KiB";
+}
+
+}  // namespace
