@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Installs a static and a shared caseconv, checks what the shared object
+# exports, and builds and runs the consumer projects against both the install
+# trees and the source tree.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+for kind in static shared; do
+  shared=OFF
+  [ "$kind" = shared ] && shared=ON
+  echo "-- $kind: build and install"
+  cmake -S . -B "$work/build-$kind" -DBUILD_SHARED_LIBS=$shared -DCASECONV_BUILD_TESTS=OFF \
+    -DCMAKE_INSTALL_PREFIX="$work/prefix-$kind" >/dev/null
+  cmake --build "$work/build-$kind" --parallel >/dev/null
+  cmake --install "$work/build-$kind" >/dev/null
+
+  prefix="$work/prefix-$kind"
+  test -f "$prefix/include/caseconv/str/str.hpp"
+  test -f "$prefix/include/caseconv/objects/string_map.hpp"
+  test -x "$prefix/bin/caseconv"
+  test "$(printf 'a-b\n' | "$prefix/bin/caseconv" camel)" = "aB"
+
+  echo "-- $kind: find_package consumer"
+  cmake -S examples/consumers/find_package -B "$work/consumer-$kind" \
+    -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+  cmake --build "$work/consumer-$kind" >/dev/null
+  "$work/consumer-$kind/consumer"
+
+  echo "-- $kind: pkg-config consumer"
+  libdir=$(dirname "$(find "$prefix" -name caseconv.pc)")
+  flags=$(PKG_CONFIG_PATH="$libdir" pkg-config --cflags --libs caseconv)
+  # shellcheck disable=SC2086 # the flags are words
+  g++ -std=c++20 examples/consumers/main.cpp $flags -Wl,-rpath,"$(dirname "$libdir")" \
+    -o "$work/pkg-config-$kind"
+  "$work/pkg-config-$kind"
+done
+
+echo "-- shared: exported symbols are the str API only"
+so=$(find "$work/prefix-shared" -name 'libcaseconv.so.*' -type f | head -n 1)
+exports=$(nm -D --defined-only -C "$so" | awk '{ $1 = ""; $2 = ""; sub(/^  /, ""); print }')
+echo "$exports"
+unexpected=$(echo "$exports" | grep -vE '^str::(UCWords|Studly|LCFirst|Camel)(\[abi:cxx11\])?\(|^str::(SnakeCache|CamelCache|StudlyCache|UidFactory)$' || true)
+if [ -n "$unexpected" ]; then
+  echo "unexpected exports:"; echo "$unexpected"; exit 1
+fi
+test "$(echo "$exports" | wc -l)" -eq 8
+
+echo "-- add_subdirectory consumer"
+cmake -S examples/consumers/add_subdirectory -B "$work/consumer-subdirectory" >/dev/null
+cmake --build "$work/consumer-subdirectory" --parallel >/dev/null
+"$work/consumer-subdirectory/consumer"
