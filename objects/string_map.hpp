@@ -40,7 +40,7 @@ inline std::uint64_t HashBytes(std::string_view bytes) noexcept {
     return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
   };
   const auto load8 = [](const char* p) {
-    std::uint64_t word;
+    std::uint64_t word = 0;
     std::memcpy(&word, p, sizeof word);
     return word;
   };
@@ -58,8 +58,8 @@ inline std::uint64_t HashBytes(std::string_view bytes) noexcept {
     a = load8(p);
     b = load8(p + n - 8);  // overlaps a when n < 16; still inside the bytes
   } else if (n >= 4) {
-    std::uint32_t lo;
-    std::uint32_t hi;
+    std::uint32_t lo = 0;
+    std::uint32_t hi = 0;
     std::memcpy(&lo, p, 4);
     std::memcpy(&hi, p + n - 4, 4);
     a = lo;
@@ -78,7 +78,10 @@ namespace detail {
 // dominate look-ups.
 inline bool EqualBytes(const char* a, const char* b, std::size_t n) noexcept {
   if (n >= 8 && n <= 16) {
-    std::uint64_t a0, a1, b0, b1;
+    std::uint64_t a0 = 0;
+    std::uint64_t a1 = 0;
+    std::uint64_t b0 = 0;
+    std::uint64_t b1 = 0;
     std::memcpy(&a0, a, 8);
     std::memcpy(&b0, b, 8);
     std::memcpy(&a1, a + n - 8, 8);
@@ -135,7 +138,7 @@ class StringMap {
     // At an entry already decoded.
     const_iterator(const std::vector<Block>* blocks, std::size_t block, std::size_t offset,
                    std::size_t next, value_type entry) noexcept
-        : blocks_(blocks), block_(block), offset_(offset), next_(next), entry_(entry) {}
+        : blocks_(blocks), block_(block), offset_(offset), next_(next), entry_(std::move(entry)) {}
     // Moves past exhausted blocks and decodes the entry at the position.
     void Settle() noexcept {
       while (block_ < blocks_->size() && offset_ == (*blocks_)[block_].used) {
@@ -175,16 +178,18 @@ class StringMap {
   }
   ~StringMap() = default;
 
-  size_type size() const noexcept { return size_; }
-  bool empty() const noexcept { return size_ == 0; }
+  [[nodiscard]] size_type size() const noexcept { return size_; }
+  [[nodiscard]] bool empty() const noexcept { return size_ == 0; }
 
-  const_iterator begin() const noexcept { return {&blocks_, 0, 0}; }
-  const_iterator end() const noexcept { return {&blocks_, blocks_.size(), 0}; }
+  [[nodiscard]] const_iterator begin() const noexcept { return {&blocks_, 0, 0}; }
+  [[nodiscard]] const_iterator end() const noexcept { return {&blocks_, blocks_.size(), 0}; }
 
-  const_iterator find(std::string_view key) const noexcept { return find(key, HashBytes(key)); }
+  [[nodiscard]] const_iterator find(std::string_view key) const noexcept {
+    return find(key, HashBytes(key));
+  }
   // For callers that already hold HashBytes(key), e.g. to look up and then
   // insert the same key.
-  const_iterator find(std::string_view key, std::uint64_t hash) const noexcept {
+  [[nodiscard]] const_iterator find(std::string_view key, std::uint64_t hash) const noexcept {
     if (size_ == 0) return end();
     for (std::size_t i = hash & Mask();; i = (i + 1) & Mask()) {
       const std::uint64_t slot = slots_[i];
@@ -192,7 +197,7 @@ class StringMap {
       if ((slot & kTagMask) != (hash & kTagMask)) continue;
       const std::size_t block = BlockOf(slot);
       const std::size_t offset = OffsetOf(slot);
-      std::size_t next;
+      std::size_t next = 0;
       const value_type entry = Decode(blocks_[block].bytes.get(), offset, next);
       if (entry.first.size() == key.size() &&
           detail::EqualBytes(entry.first.data(), key.data(), key.size())) {
@@ -201,7 +206,7 @@ class StringMap {
     }
   }
 
-  bool contains(std::string_view key) const noexcept { return find(key) != end(); }
+  [[nodiscard]] bool contains(std::string_view key) const noexcept { return find(key) != end(); }
 
   // Adds (key, value) unless key is present; never replaces a value.
   // Returns the entry for key and whether it was added.
@@ -248,7 +253,7 @@ class StringMap {
   static constexpr std::size_t kLoadNumerator = 4;  // at most 4/5 of the slots in use
   static constexpr std::size_t kLoadDenominator = 5;
 
-  std::size_t Mask() const noexcept { return slots_.size() - 1; }
+  [[nodiscard]] std::size_t Mask() const noexcept { return slots_.size() - 1; }
 
   static constexpr std::size_t BlockOf(std::uint64_t slot) noexcept {
     return static_cast<std::size_t>((slot >> kOffsetBits) &
@@ -259,7 +264,7 @@ class StringMap {
     return static_cast<std::size_t>(slot & (kLargestBlock - 1));
   }
 
-  const_iterator At(std::uint64_t slot) const noexcept {
+  [[nodiscard]] const_iterator At(std::uint64_t slot) const noexcept {
     return {&blocks_, BlockOf(slot), OffsetOf(slot)};
   }
 
@@ -289,7 +294,8 @@ class StringMap {
     return {{bytes + offset, keyLength}, {bytes + offset + keyLength, valueLength}};
   }
 
-  bool Matches(std::uint64_t slot, std::uint64_t hash, std::string_view key) const noexcept {
+  [[nodiscard]] bool Matches(std::uint64_t slot, std::uint64_t hash,
+                             std::string_view key) const noexcept {
     if ((slot & kTagMask) != (hash & kTagMask)) return false;
     std::size_t offset = OffsetOf(slot);
     const char* bytes = blocks_[BlockOf(slot)].bytes.get();
@@ -333,7 +339,7 @@ class StringMap {
     std::vector<std::uint64_t> slots(capacity, kEmpty);
     for (std::size_t block = 0; block < blocks_.size(); ++block) {
       const char* bytes = blocks_[block].bytes.get();
-      for (std::size_t offset = 0, next; offset < blocks_[block].used; offset = next) {
+      for (std::size_t offset = 0, next = 0; offset < blocks_[block].used; offset = next) {
         const std::uint64_t hash = HashBytes(Decode(bytes, offset, next).first);
         std::size_t i = hash & (capacity - 1);
         while (slots[i] != kEmpty) i = (i + 1) & (capacity - 1);

@@ -118,8 +118,9 @@ inline std::size_t ScalarRun(std::string_view text, std::size_t pos, std::size_t
     const char32_t cp = decoded.codePoint;
     if (decoded.width == 1) {
       // An ill-formed byte: U+FFFD, which has no title-case form and does not end a word.
-      std::memcpy(at, "\xEF\xBF\xBD", 3);
-      at += 3;
+      *at++ = '\xEF';
+      *at++ = '\xBF';
+      *at++ = '\xBD';
     } else if (const char32_t title = start ? unicode::ToTitle(cp) : cp; title != cp) {
       at = PutCodePoint(at, title);
     } else {

@@ -13,7 +13,9 @@ namespace {
 template <class T>
 union Immortal {
   constexpr Immortal() : value() {}
-  ~Immortal() {}  // deliberately leaves value alive until the process ends
+  // Deliberately leaves value alive until the process ends. (A defaulted
+  // destructor would be deleted: the member's destructor is not trivial.)
+  ~Immortal() {}  // NOLINT(modernize-use-equals-default)
   T value;
 };
 
