@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +18,18 @@ using testing_support::Stdout;
 using testing_support::TempFile;
 
 const std::string kTool = CASECONV_CLI_PATH;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
 
 Outcome RunOn(const std::vector<std::string>& args, const std::string& input) {
   const TempFile stdinFile(input);
@@ -133,19 +146,31 @@ TEST(Cli, MatchesTheLibraryOnLongAndVariedLines) {
 }
 
 TEST(Cli, StreamsInBoundedMemory) {
-  // 64 MiB of distinct lines: a caching converter would grow by far more
-  // than the input; a streaming one stays near its start-up size.
-  std::string input;
-  input.reserve(64u << 20);
-  std::size_t lines = 0;
-  for (; input.size() < (64u << 20); ++lines) {
-    input += "some-identifier_number-" + std::to_string(lines) + "\n";
+  if (kAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine: the peak is not the tool's";
   }
-  const Outcome small = RunOn({"camel"}, "some-identifier_number-0\n");
-  const Outcome large = RunOn({"camel"}, input);
+  // 64 MiB of distinct lines: a caching converter would grow by far more
+  // than the input; a streaming one stays near its start-up size. A child's
+  // peak includes the test process it was forked from, so the input lives
+  // only in a file by then.
+  std::size_t lines = 0;
+  std::size_t inputSize = 0;
+  std::unique_ptr<TempFile> file;
+  {
+    std::string input;
+    input.reserve(64u << 20);
+    for (; input.size() < (64u << 20); ++lines) {
+      input += "some-identifier_number-" + std::to_string(lines) + "\n";
+    }
+    inputSize = input.size();
+    file = std::make_unique<TempFile>(input);
+  }
+  const TempFile one("some-identifier_number-0\n");
+  const Outcome small = testing_support::Run(kTool, {"camel", one.path()});
+  const Outcome large = testing_support::Run(kTool, {"camel", file->path()});
   ASSERT_EQ(large.exitCode, 0);
   // Each line loses its two separators and an underscore.
-  EXPECT_EQ(large.out.size(), input.size() - 3 * lines);
+  EXPECT_EQ(large.out.size(), inputSize - 3 * lines);
   EXPECT_EQ(large.out.substr(0, 22), "someIdentifierNumber0\n");
   EXPECT_LT(large.maxResidentKiB - small.maxResidentKiB, 8 * 1024)
       << "peak resident set grew from " << small.maxResidentKiB << " KiB";
