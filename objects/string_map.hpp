@@ -74,21 +74,31 @@ inline std::uint64_t HashBytes(std::string_view bytes) noexcept {
 
 namespace detail {
 
-// Byte equality of two ranges of n bytes, inline for the short keys that
-// dominate look-ups.
+// Byte equality of two ranges of n bytes, inline and word by word for the
+// short keys that dominate look-ups.
 inline bool EqualBytes(const char* a, const char* b, std::size_t n) noexcept {
-  if (n >= 8 && n <= 16) {
-    std::uint64_t a0 = 0;
-    std::uint64_t a1 = 0;
-    std::uint64_t b0 = 0;
-    std::uint64_t b1 = 0;
-    std::memcpy(&a0, a, 8);
-    std::memcpy(&b0, b, 8);
-    std::memcpy(&a1, a + n - 8, 8);
-    std::memcpy(&b1, b + n - 8, 8);
+  const auto load8 = [](const char* p) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+  };
+  if (n >= 8) {
+    std::uint64_t diff = 0;
+    for (std::size_t i = 0; i + 8 < n; i += 8) diff |= load8(a + i) ^ load8(b + i);
+    return (diff | (load8(a + n - 8) ^ load8(b + n - 8))) == 0;  // the last word may overlap
+  }
+  if (n >= 4) {
+    std::uint32_t a0 = 0, a1 = 0, b0 = 0, b1 = 0;
+    std::memcpy(&a0, a, 4);
+    std::memcpy(&b0, b, 4);
+    std::memcpy(&a1, a + n - 4, 4);
+    std::memcpy(&b1, b + n - 4, 4);
     return ((a0 ^ b0) | (a1 ^ b1)) == 0;
   }
-  return n == 0 || std::memcmp(a, b, n) == 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
 }
 
 }  // namespace detail
