@@ -3,8 +3,9 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-#include <algorithm>
 #include <cstdint>
+
+#include "bench/three_pass.hpp"
 
 namespace icu_based {
 
@@ -48,15 +49,7 @@ std::string UCWords(std::string_view str) {
 }
 
 std::string Studly(std::string_view value) {
-  const std::string key(value);
-  if (const auto hit = StudlyCache.find(key); hit != StudlyCache.end()) return hit->second;
-  std::string text = key;
-  std::replace(text.begin(), text.end(), '-', ' ');
-  std::replace(text.begin(), text.end(), '_', ' ');
-  text = UCWords(text);
-  text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
-  StudlyCache.emplace(key, text);
-  return text;
+  return bench::CachedThreePassStudly(StudlyCache, value, UCWords);
 }
 
 std::string Camel(std::string_view value) {

@@ -1,7 +1,6 @@
 #include "bench/reference_impl.hpp"
 
-#include <algorithm>
-
+#include "bench/three_pass.hpp"
 #include "unicode/properties.hpp"
 #include "utf8/utf8.hpp"
 
@@ -27,15 +26,7 @@ std::string UCWords(std::string_view str) {
 }
 
 std::string Studly(std::string_view value) {
-  const std::string key(value);
-  if (const auto hit = StudlyCache.find(key); hit != StudlyCache.end()) return hit->second;
-  std::string text = key;
-  std::replace(text.begin(), text.end(), '-', ' ');
-  std::replace(text.begin(), text.end(), '_', ' ');
-  text = UCWords(text);
-  text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
-  StudlyCache.emplace(key, text);
-  return text;
+  return bench::CachedThreePassStudly(StudlyCache, value, UCWords);
 }
 
 std::string LCFirst(std::string_view str) {

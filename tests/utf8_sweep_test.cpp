@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/decode_all.hpp"
 #include "tests/model/model.hpp"
 #include "tests/model/unicode_reference.hpp"
 #include "utf8/utf8.hpp"
@@ -46,15 +47,7 @@ bool DecodersAgree(std::string_view bytes) {
   return true;
 }
 
-std::vector<char32_t> DecodeAll(std::string_view bytes) {
-  std::vector<char32_t> out;
-  for (std::size_t pos = 0; pos < bytes.size();) {
-    const auto decoded = utf8::DecodeAt(bytes, pos);
-    out.push_back(decoded.codePoint);
-    pos += decoded.width;
-  }
-  return out;
-}
+using testing_support::DecodeAll;
 
 std::string Bytes(std::string_view bytes) { return testing::PrintToString(std::string(bytes)); }
 

@@ -7,21 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/decode_all.hpp"
+
 namespace {
 
 using caseconv::utf8::DecodeAt;
 using caseconv::utf8::kReplacement;
 using namespace std::string_literals;
 
-std::vector<char32_t> DecodeAll(std::string_view text) {
-  std::vector<char32_t> out;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const auto decoded = DecodeAt(text, pos);
-    out.push_back(decoded.codePoint);
-    pos += decoded.width;
-  }
-  return out;
-}
+using testing_support::DecodeAll;
 
 struct DecodeCase {
   const char* name;
