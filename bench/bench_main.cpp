@@ -330,6 +330,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Fix the allocator's state up front. glibc raises its mmap threshold as
+  // large blocks are freed, so without this a peer that grows its output by
+  // reallocation runs at one speed or another (up to 1.5x apart) depending on
+  // which benchmarks ran before it.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;

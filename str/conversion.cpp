@@ -109,8 +109,8 @@ inline std::size_t ScalarRun(std::string_view text, std::size_t pos, std::size_t
         start = true;
         continue;
       }
-      const bool lower = byte >= 'a' && byte <= 'z';
-      *at++ = static_cast<char>(start && lower ? byte - 0x20 : byte);
+      const bool upper = start && byte >= 'a' && byte <= 'z';
+      *at++ = static_cast<char>(byte - (upper ? 0x20 : 0));
       start = kAsciiSeparator<style>[byte];
       continue;
     }
@@ -124,14 +124,13 @@ inline std::size_t ScalarRun(std::string_view text, std::size_t pos, std::size_t
     } else if (const char32_t title = start ? unicode::ToTitle(cp) : cp; title != cp) {
       at = PutCodePoint(at, title);
     } else {
-      // Copy the well-formed bytes as they are, with fixed-size moves.
+      // Copy the well-formed bytes as they are: one 4-byte move where the
+      // input has 4 bytes left (the output always has room to spare).
       const char* from = text.data() + pos;
-      if (decoded.width == 2) {
-        std::memcpy(at, from, 2);
-      } else if (decoded.width == 3) {
-        std::memcpy(at, from, 3);
-      } else {
+      if (text.size() - pos >= 4) {
         std::memcpy(at, from, 4);
+      } else {
+        std::memcpy(at, from, decoded.width);
       }
       at += decoded.width;
     }

@@ -92,6 +92,31 @@ TEST(Utf8Sweep, EveryFourByteInputWithLeadF0ToF7) {
   EXPECT_EQ(count, 8u << 24);
 }
 
+TEST(Utf8Sweep, FourByteInputsWithOtherLeadsAndEdgeLastBytes) {
+  // Four-byte inputs led by everything but F0..F7, with the last byte at the
+  // edges of its classes: whatever the lead, bytes past its sequence must
+  // play no part in reading it.
+  std::size_t count = 0;
+  ExactBuffer buffer(4);
+  auto* bytes = reinterpret_cast<unsigned char*>(buffer.data());
+  for (unsigned lead = 0x80; lead <= 0xEF; ++lead) {
+    for (unsigned middle = 0; middle < 0x10000; ++middle) {
+      for (const unsigned last : {0x00u, 0x41u, 0x7Fu, 0x80u, 0xBFu, 0xC0u, 0xE2u, 0xFFu}) {
+        bytes[0] = static_cast<unsigned char>(lead);
+        bytes[1] = static_cast<unsigned char>(middle);
+        bytes[2] = static_cast<unsigned char>(middle >> 8);
+        bytes[3] = static_cast<unsigned char>(last);
+        ++count;
+        if (!DecodersAgree(buffer.view())) {
+          ADD_FAILURE() << Bytes(buffer.view());
+          return;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(count, 0x70u * 0x10000u * 8u);
+}
+
 TEST(Utf8Sweep, EveryScalarValueRoundTrips) {
   std::string encoded;
   for (char32_t cp = 0; cp <= 0x10FFFF; ++cp) {
