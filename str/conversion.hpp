@@ -1,5 +1,6 @@
-// The uncached conversion core behind the public operations of str.hpp.
-// Internal to caseconv: not installed, not part of the API.
+// The uncached conversion core behind the public operations of str.hpp, and
+// what the caseconv command-line tool streams lines through, so both give
+// the same bytes by construction. Internal: not installed, not part of the API.
 
 #pragma once
 
