@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cli/write_all.hpp"
 #include "str/conversion.hpp"
 
 namespace cli {
@@ -92,15 +93,7 @@ void LineConverter::Emit(std::string_view line, bool terminated) {
 }
 
 void LineConverter::Flush() {
-  std::string_view bytes = output_;
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(outputFd_, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      throw WriteError{errno};
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
+  if (const int error = WriteAll(outputFd_, output_); error != 0) throw WriteError{error};
   output_.clear();
   if (output_.capacity() > 4 * kBlockSize) {
     std::string().swap(output_);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/line_converter.hpp"
+#include "cli/write_all.hpp"
 
 namespace {
 
@@ -36,26 +37,12 @@ constexpr std::string_view kUsage =
     "      --version  print the version and exit\n";
 
 void WriteAllOrThrow(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      throw cli::WriteError{errno};
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
+  if (const int error = cli::WriteAll(fd, bytes); error != 0) throw cli::WriteError{error};
 }
 
 void Complain(std::string_view message) {
-  const std::string line = "caseconv: " + std::string(message) + "\n";
   // Nothing better to do if standard error fails too.
-  std::string_view bytes = line;
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(STDERR_FILENO, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
+  (void)cli::WriteAll(STDERR_FILENO, "caseconv: " + std::string(message) + "\n");
 }
 
 int UsageError(std::string_view message) {
