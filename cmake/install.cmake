@@ -10,7 +10,7 @@ install(TARGETS caseconv EXPORT caseconvTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES str/str.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/caseconv/str)
-install(FILES objects/string_map.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/caseconv/objects)
+install(FILES objects/string_map.hpp objects/hash.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/caseconv/objects)
 install(TARGETS caseconv-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(EXPORT caseconvTargets NAMESPACE caseconv:: DESTINATION ${caseconv_cmake_dir})

@@ -14,6 +14,10 @@
 // The default constructor is constexpr, so a StringMap with static storage
 // can be constant-initialized and used from any static initializer.
 //
+// Keys are hashed with objects::HashBytes under the process secret (see
+// objects/hash.hpp), so keys crafted to collide cannot be written down in
+// advance: the cost of n insertions stays near linear in n.
+//
 // Not thread-safe: callers serialise access.
 
 #pragma once
@@ -25,75 +29,26 @@
 #include <memory>
 #include <stdexcept>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
-namespace objects {
+#include "objects/hash.hpp"
 
-// A fast, well-mixed 64-bit hash of a byte string.
-inline std::uint64_t HashBytes(std::string_view bytes) noexcept {
-  constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ULL;
-  // Multiply to 128 bits and fold: every input bit reaches the middle bits.
-  const auto mix = [](std::uint64_t a, std::uint64_t b) {
-    __extension__ using Wide = unsigned __int128;
-    const Wide product = static_cast<Wide>(a) * b;
-    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
-  };
-  const auto load8 = [](const char* p) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, sizeof word);
-    return word;
-  };
-  const char* p = bytes.data();
-  std::size_t n = bytes.size();
-  std::uint64_t h = 0x243F6A8885A308D3ULL ^ (n * kMul);
-  while (n >= 16) {
-    h = mix(load8(p) ^ h ^ 0xE7037ED1A0B428DBULL, load8(p + 8) ^ kMul);
-    p += 16;
-    n -= 16;
-  }
-  std::uint64_t a = 0;
-  std::uint64_t b = 0;
-  if (n >= 8) {
-    a = load8(p);
-    b = load8(p + n - 8);  // overlaps a when n < 16; still inside the bytes
-  } else if (n >= 4) {
-    std::uint32_t lo = 0;
-    std::uint32_t hi = 0;
-    std::memcpy(&lo, p, 4);
-    std::memcpy(&hi, p + n - 4, 4);
-    a = lo;
-    b = hi;
-  } else if (n > 0) {
-    a = static_cast<unsigned char>(p[0]) |
-        std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 |
-        std::uint64_t{static_cast<unsigned char>(p[n - 1])} << 16;
-  }
-  return mix(a ^ h ^ 0xA0761D6478BD642FULL, b ^ kMul ^ n);
-}
+namespace objects {
 
 namespace detail {
 
 // Byte equality of two ranges of n bytes, inline and word by word for the
 // short keys that dominate look-ups.
 inline bool EqualBytes(const char* a, const char* b, std::size_t n) noexcept {
-  const auto load8 = [](const char* p) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, sizeof word);
-    return word;
-  };
   if (n >= 8) {
     std::uint64_t diff = 0;
-    for (std::size_t i = 0; i + 8 < n; i += 8) diff |= load8(a + i) ^ load8(b + i);
-    return (diff | (load8(a + n - 8) ^ load8(b + n - 8))) == 0;  // the last word may overlap
+    for (std::size_t i = 0; i + 8 < n; i += 8) diff |= Load64(a + i) ^ Load64(b + i);
+    return (diff | (Load64(a + n - 8) ^ Load64(b + n - 8))) == 0;  // the last word may overlap
   }
   if (n >= 4) {
-    std::uint32_t a0 = 0, a1 = 0, b0 = 0, b1 = 0;
-    std::memcpy(&a0, a, 4);
-    std::memcpy(&b0, b, 4);
-    std::memcpy(&a1, a + n - 4, 4);
-    std::memcpy(&b1, b + n - 4, 4);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    return ((Load32(a) ^ Load32(b)) | (Load32(a + n - 4) ^ Load32(b + n - 4))) == 0;
   }
   for (std::size_t i = 0; i < n; ++i) {
     if (a[i] != b[i]) return false;
@@ -103,7 +58,10 @@ inline bool EqualBytes(const char* a, const char* b, std::size_t n) noexcept {
 
 }  // namespace detail
 
-class StringMap {
+// Hash is a stateless function object from std::string_view to a 64-bit
+// hash; StringMap, below, is the map keyed by the process secret.
+template <class Hash>
+class BasicStringMap {
   struct Block;
 
  public:
@@ -111,23 +69,33 @@ class StringMap {
   using mapped_type = std::string_view;
   using value_type = std::pair<std::string_view, std::string_view>;
   using size_type = std::size_t;
+  using hasher = Hash;
 
-  // Visits the entries in insertion order. Adding an entry leaves iterators
-  // to existing entries valid; end() moves.
+  // Visits the entries in insertion order. Adding entries invalidates no
+  // iterator, and a loop that adds entries while it runs visits them too:
+  // end() is the end of the entries at the time of the comparison, not a
+  // position fixed when end() was called. clear() invalidates every iterator.
   class const_iterator {
    public:
     using iterator_category = std::forward_iterator_tag;
-    using value_type = StringMap::value_type;
+    using value_type = BasicStringMap::value_type;
     using difference_type = std::ptrdiff_t;
     using pointer = const value_type*;
     using reference = const value_type&;
 
     const_iterator() = default;
-    reference operator*() const noexcept { return entry_; }
-    pointer operator->() const noexcept { return &entry_; }
+    reference operator*() const noexcept {
+      Resolve();
+      return entry_;
+    }
+    pointer operator->() const noexcept {
+      Resolve();
+      return &entry_;
+    }
     const_iterator& operator++() noexcept {
+      Resolve();
       offset_ = next_;
-      Settle();
+      decoded_ = false;
       return *this;
     }
     const_iterator operator++(int) noexcept {
@@ -136,69 +104,87 @@ class StringMap {
       return before;
     }
     friend bool operator==(const const_iterator& a, const const_iterator& b) noexcept {
-      return a.block_ == b.block_ && a.offset_ == b.offset_;
+      return a.Position() == b.Position();
     }
 
    private:
-    friend class StringMap;
-    const_iterator(const std::vector<Block>* blocks, std::size_t block, std::size_t offset) noexcept
-        : blocks_(blocks), block_(block), offset_(offset) {
-      Settle();
-    }
+    friend class BasicStringMap;
+    const_iterator(const std::vector<Block>* blocks, std::size_t block, std::size_t offset,
+                   bool end) noexcept
+        : blocks_(blocks), block_(block), offset_(offset), end_(end) {}
     // At an entry already decoded.
     const_iterator(const std::vector<Block>* blocks, std::size_t block, std::size_t offset,
                    std::size_t next, value_type entry) noexcept
-        : blocks_(blocks), block_(block), offset_(offset), next_(next), entry_(std::move(entry)) {}
-    // Moves past exhausted blocks and decodes the entry at the position.
-    void Settle() noexcept {
-      while (block_ < blocks_->size() && offset_ == (*blocks_)[block_].used) {
-        ++block_;
-        offset_ = 0;
-      }
-      if (block_ < blocks_->size()) {
-        entry_ = Decode((*blocks_)[block_].bytes.get(), offset_, next_);
-      }
+        : blocks_(blocks),
+          block_(block),
+          offset_(offset),
+          next_(next),
+          entry_(std::move(entry)),
+          decoded_(true) {}
+
+    // Where the iterator stands now: the end of a block that has a successor
+    // is the start of that successor, and the end sentinel is the end of the
+    // last block.
+    [[nodiscard]] std::pair<std::size_t, std::size_t> Position() const noexcept {
+      if (blocks_ == nullptr || blocks_->empty()) return {0, 0};
+      if (end_) return {blocks_->size() - 1, blocks_->back().used};
+      if (offset_ == (*blocks_)[block_].used && block_ + 1 < blocks_->size())
+        return {block_ + 1, 0};
+      return {block_, offset_};
+    }
+    void Resolve() const noexcept {
+      if (decoded_) return;
+      std::tie(block_, offset_) = Position();
+      entry_ = Decode((*blocks_)[block_].bytes.get(), offset_, next_);
+      decoded_ = true;
     }
 
     const std::vector<Block>* blocks_ = nullptr;
-    std::size_t block_ = 0;
-    std::size_t offset_ = 0;
-    std::size_t next_ = 0;
-    value_type entry_;
+    // Resolving a position moves it across a block boundary, which changes
+    // no observable state.
+    mutable std::size_t block_ = 0;
+    mutable std::size_t offset_ = 0;
+    mutable std::size_t next_ = 0;
+    mutable value_type entry_;
+    mutable bool decoded_ = false;
+    bool end_ = false;
   };
   using iterator = const_iterator;  // entries are never modified in place
 
-  constexpr StringMap() noexcept = default;
-  StringMap(const StringMap& other) : StringMap() {
+  constexpr BasicStringMap() noexcept = default;
+  BasicStringMap(const BasicStringMap& other) : BasicStringMap() {
     for (const auto& [key, value] : other) try_emplace(key, value);
   }
-  StringMap(StringMap&& other) noexcept
+  BasicStringMap(BasicStringMap&& other) noexcept
       : blocks_(std::move(other.blocks_)),
         slots_(std::move(other.slots_)),
         size_(std::exchange(other.size_, 0)) {}
-  StringMap& operator=(const StringMap& other) {
-    if (this != &other) *this = StringMap(other);
+  BasicStringMap& operator=(const BasicStringMap& other) {
+    if (this != &other) *this = BasicStringMap(other);
     return *this;
   }
-  StringMap& operator=(StringMap&& other) noexcept {
+  BasicStringMap& operator=(BasicStringMap&& other) noexcept {
+    if (this == &other) return *this;  // moving the members into themselves would empty them
     blocks_ = std::move(other.blocks_);
     slots_ = std::move(other.slots_);
     size_ = std::exchange(other.size_, 0);
     return *this;
   }
-  ~StringMap() = default;
+  ~BasicStringMap() = default;
 
   [[nodiscard]] size_type size() const noexcept { return size_; }
   [[nodiscard]] bool empty() const noexcept { return size_ == 0; }
 
-  [[nodiscard]] const_iterator begin() const noexcept { return {&blocks_, 0, 0}; }
-  [[nodiscard]] const_iterator end() const noexcept { return {&blocks_, blocks_.size(), 0}; }
+  [[nodiscard]] const_iterator begin() const noexcept { return {&blocks_, 0, 0, false}; }
+  [[nodiscard]] const_iterator end() const noexcept { return {&blocks_, 0, 0, true}; }
+
+  [[nodiscard]] static hasher hash_function() noexcept { return hasher{}; }
 
   [[nodiscard]] const_iterator find(std::string_view key) const noexcept {
-    return find(key, HashBytes(key));
+    return find(key, hasher{}(key));
   }
-  // For callers that already hold HashBytes(key), e.g. to look up and then
-  // insert the same key.
+  // For callers that already hold hash_function()(key), e.g. to look up and
+  // then insert the same key.
   [[nodiscard]] const_iterator find(std::string_view key, std::uint64_t hash) const noexcept {
     if (size_ == 0) return end();
     for (std::size_t i = hash & Mask();; i = (i + 1) & Mask()) {
@@ -221,7 +207,7 @@ class StringMap {
   // Adds (key, value) unless key is present; never replaces a value.
   // Returns the entry for key and whether it was added.
   std::pair<const_iterator, bool> try_emplace(std::string_view key, std::string_view value) {
-    return try_emplace(key, value, HashBytes(key));
+    return try_emplace(key, value, hasher{}(key));
   }
   std::pair<const_iterator, bool> try_emplace(std::string_view key, std::string_view value,
                                               std::uint64_t hash) {
@@ -235,7 +221,8 @@ class StringMap {
     return {At(slots_[i]), true};
   }
 
-  // Removes every entry and releases the memory.
+  // Removes every entry and releases the memory. Invalidates every iterator
+  // and every string_view the map gave out.
   void clear() noexcept {
     std::vector<Block>().swap(blocks_);
     std::vector<std::uint64_t>().swap(slots_);
@@ -275,7 +262,7 @@ class StringMap {
   }
 
   [[nodiscard]] const_iterator At(std::uint64_t slot) const noexcept {
-    return {&blocks_, BlockOf(slot), OffsetOf(slot)};
+    return {&blocks_, BlockOf(slot), OffsetOf(slot), false};
   }
 
   // An entry is: key length, value length (each 7 bits a byte, low first,
@@ -350,7 +337,7 @@ class StringMap {
     for (std::size_t block = 0; block < blocks_.size(); ++block) {
       const char* bytes = blocks_[block].bytes.get();
       for (std::size_t offset = 0, next = 0; offset < blocks_[block].used; offset = next) {
-        const std::uint64_t hash = HashBytes(Decode(bytes, offset, next).first);
+        const std::uint64_t hash = hasher{}(Decode(bytes, offset, next).first);
         std::size_t i = hash & (capacity - 1);
         while (slots[i] != kEmpty) i = (i + 1) & (capacity - 1);
         slots[i] = (hash & kTagMask) | std::uint64_t{block + 1} << kOffsetBits | offset;
@@ -363,5 +350,9 @@ class StringMap {
   std::vector<std::uint64_t> slots_;
   std::size_t size_ = 0;
 };
+
+// The map behind the caches: hashed under the process secret, so keys chosen
+// to collide in one process do not collide in another.
+using StringMap = BasicStringMap<ProcessKeyedHash>;
 
 }  // namespace objects

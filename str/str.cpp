@@ -49,13 +49,13 @@ std::string StudlyHashed(std::string_view value, std::uint64_t hash) {
 std::string UCWords(std::string_view str) { return detail::TitleCaseWords(str); }
 
 std::string Studly(std::string_view value) {
-  return StudlyHashed(value, objects::HashBytes(value));
+  return StudlyHashed(value, objects::StringMap::hash_function()(value));
 }
 
 std::string LCFirst(std::string_view str) { return detail::LowerFirst(std::string(str)); }
 
 std::string Camel(std::string_view value) {
-  const std::uint64_t hash = objects::HashBytes(value);
+  const std::uint64_t hash = objects::StringMap::hash_function()(value);
   if (const auto hit = CamelCache.find(value, hash); hit != CamelCache.end()) {
     return std::string(hit->second);
   }

@@ -103,6 +103,20 @@ TEST_F(Caches, EachDistinctInputAddsOneEntryToEachCacheItPasses) {
   EXPECT_TRUE(str::UidFactory.empty());
 }
 
+TEST_F(Caches, ALoopOverACacheSeesTheEntriesItsConversionsAdd) {
+  // Converting while iterating is how a caller would expand a cache's keys;
+  // the loop must carry on past the arena blocks its own calls create.
+  str::Camel("id-0");
+  std::size_t visited = 0;
+  for (const auto& [key, value] : str::CamelCache) {
+    EXPECT_EQ(value, str::Camel(key));
+    if (str::CamelCache.size() < 5000) str::Camel("id-" + std::to_string(str::CamelCache.size()));
+    ++visited;
+  }
+  EXPECT_EQ(visited, 5000u);
+  EXPECT_EQ(str::CamelCache.size(), 5000u);
+}
+
 TEST_F(Caches, EmptyTextIsCachedLikeAnyOther) {
   EXPECT_EQ(str::Camel(""), "");
   EXPECT_EQ(ContentsOf(str::CamelCache), (Contents{{"", ""}}));

@@ -8,10 +8,12 @@
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
 using namespace std::string_literals;
+using namespace std::string_view_literals;
 
 TEST(StringMap, StartsEmptyAndIsConstantInitializable) {
   static constinit objects::StringMap map;
@@ -83,7 +85,8 @@ TEST(StringMap, KeysWithTheSameSlotAndHashTagAreToldApart) {
   std::string second;
   for (int i = 0; second.empty(); ++i) {
     std::string key = "key-" + std::to_string(i);
-    const auto [it, added] = seen.try_emplace(objects::HashBytes(key) & kSlotAndTag, key);
+    const auto [it, added] =
+        seen.try_emplace(objects::StringMap::hash_function()(key) & kSlotAndTag, key);
     if (!added) first = it->second, second = key;
   }
   objects::StringMap map;
@@ -150,21 +153,51 @@ TEST(StringMap, ClearEmptiesAndStaysUsable) {
   EXPECT_EQ(map.find("1")->second, "w");
 }
 
-TEST(StringMap, HashSeparatesKeysThatDifferInOneByte) {
-  // Every one-byte change of a 40-byte key, at every position, gives a new hash.
-  const std::string base(40, 'a');
-  const auto baseHash = objects::HashBytes(base);
-  for (std::size_t pos = 0; pos < base.size(); ++pos) {
-    for (int byte = 0; byte < 256; ++byte) {
-      if (byte == 'a') continue;
-      std::string changed = base;
-      changed[pos] = static_cast<char>(byte);
-      ASSERT_NE(objects::HashBytes(changed), baseHash) << pos << " " << byte;
-    }
+TEST(StringMap, SelfMoveAssignmentKeepsTheMap) {
+  objects::StringMap map;
+  map.try_emplace("a", "1");
+  objects::StringMap& alias =
+      map;  // spelled through a reference: the compiler warns on m = move(m)
+  map = std::move(alias);
+  ASSERT_EQ(map.size(), 1u);
+  EXPECT_EQ(map.find("a")->second, "1");
+  EXPECT_TRUE(map.try_emplace("b", "2").second);
+}
+
+TEST(StringMap, AKeyWithTheSameHashIsFoundOnlyByItsOwnBytes) {
+  // A caller's precomputed hash must not stand in for the key: a prefix, an
+  // extension or a same-length neighbour of a stored key misses.
+  objects::StringMap map;
+  const std::uint64_t hash = objects::StringMap::hash_function()("abc");
+  map.try_emplace("abc", "1", hash);
+  EXPECT_EQ(map.find("abc", hash)->second, "1");
+  for (const std::string_view other : {"ab"sv, "abcd"sv, "abd"sv, ""sv, "abc\0"sv}) {
+    EXPECT_EQ(map.find(other, hash), map.end()) << other;
   }
-  // Lengths matter even when the bytes are all zero.
-  EXPECT_NE(objects::HashBytes(""s), objects::HashBytes("\0"s));
-  EXPECT_NE(objects::HashBytes("\0"s), objects::HashBytes("\0\0"s));
+}
+
+TEST(StringMap, IterationVisitsEntriesAddedWhileItRuns) {
+  // Adding crosses many arena blocks; a loop that keeps adding must still
+  // reach every entry, including those of blocks made after it started.
+  objects::StringMap map;
+  std::vector<std::string> added = {"seed"};
+  map.try_emplace(added.back(), "v");
+  std::size_t visited = 0;
+  for (const auto& entry : map) {
+    ASSERT_EQ(entry.first, added[visited]);
+    if (added.size() < 20000) {
+      added.push_back(std::to_string(added.size()));
+      map.try_emplace(added.back(), std::string(40, 'v'));
+    }
+    ++visited;
+  }
+  EXPECT_EQ(visited, 20000u);
+  // An iterator taken from an empty map sees what is added later.
+  objects::StringMap empty;
+  const auto begin = empty.begin();
+  empty.try_emplace("x", "y");
+  ASSERT_NE(begin, empty.end());
+  EXPECT_EQ(begin->first, "x");
 }
 
 static_assert(
