@@ -22,6 +22,7 @@
 
 #include "bench/corpus.hpp"
 #include "bench/icu_impl.hpp"
+#include "bench/legacy_hash.hpp"
 #include "bench/reference_impl.hpp"
 #include "objects/string_map.hpp"
 #include "str/str.hpp"
@@ -122,7 +123,11 @@ void CamelHitRandom_Ours(benchmark::State& s) { HitPath(s, Shuffled(), str::Came
 void CamelHitRandom_Reference(benchmark::State& s) {
   HitPath(s, Shuffled(), plain::Camel, ClearPlain);
 }
+void CamelHitHot_LegacyHash(benchmark::State& s) {
+  HitPath(s, HotKeys(), bench::LegacyHashCamel, bench::ClearLegacyHashCaches);
+}
 BENCHMARK(CamelHitHot_Ours)->UseRealTime();
+BENCHMARK(CamelHitHot_LegacyHash)->UseRealTime();
 BENCHMARK(CamelHitHot_Reference)->UseRealTime();
 BENCHMARK(CamelHitRandom_Ours)->UseRealTime();
 BENCHMARK(CamelHitRandom_Reference)->UseRealTime();
@@ -134,7 +139,7 @@ void CamelHitHot_FloorHashCopy(benchmark::State& state) {
   for (const auto& key : keys) values.push_back(plain::LCFirst(plain::UCWords(key)));
   for (auto _ : state) {
     for (std::size_t i = 0; i < keys.size(); ++i) {
-      benchmark::DoNotOptimize(objects::HashBytes(keys[i]));
+      benchmark::DoNotOptimize(objects::StringMap::hash_function()(keys[i]));
       benchmark::DoNotOptimize(std::string(values[i]));
     }
   }
@@ -150,6 +155,72 @@ void Identifier_FloorStringCopy(benchmark::State& state) {
   PerItem(state, corpus.size());
 }
 BENCHMARK(Identifier_FloorStringCopy)->UseRealTime();
+
+// ---- Hash flooding: keys crafted against the unkeyed hash ----
+
+constexpr std::size_t kFloodKeys = 20000;
+
+// 20-byte keys: 8 free bytes, then the word that zeroed the legacy hash's
+// multiplier, then a fixed tail; and random keys of the same shape.
+std::vector<std::string> FloodKeys(bool crafted) {
+  std::vector<std::string> keys;
+  std::mt19937_64 random(11);
+  for (std::size_t i = 0; i < kFloodKeys; ++i) {
+    std::string key(20, 'x');
+    const std::uint64_t free = crafted ? i : random();
+    const std::uint64_t second = crafted ? 0x9E3779B97F4A7C15ULL : random();
+    std::memcpy(key.data(), &free, 8);
+    std::memcpy(key.data() + 8, &second, 8);
+    keys.push_back(std::move(key));
+  }
+  return keys;
+}
+
+template <class Convert, class Clear>
+void FloodPath(benchmark::State& state, bool crafted, Convert convert, Clear clear) {
+  const auto keys = FloodKeys(crafted);
+  for (auto _ : state) {
+    for (const auto& key : keys) benchmark::DoNotOptimize(convert(key));
+    state.PauseTiming();
+    clear();
+    state.ResumeTiming();
+  }
+  PerItem(state, keys.size());
+}
+void CamelFlood_Ours(benchmark::State& s) { FloodPath(s, true, str::Camel, ClearOurs); }
+void CamelFloodRandom_Ours(benchmark::State& s) { FloodPath(s, false, str::Camel, ClearOurs); }
+void CamelFlood_LegacyHash(benchmark::State& s) {
+  FloodPath(s, true, bench::LegacyHashCamel, bench::ClearLegacyHashCaches);
+}
+void CamelFloodRandom_LegacyHash(benchmark::State& s) {
+  FloodPath(s, false, bench::LegacyHashCamel, bench::ClearLegacyHashCaches);
+}
+BENCHMARK(CamelFlood_Ours)->UseRealTime();
+BENCHMARK(CamelFloodRandom_Ours)->UseRealTime();
+BENCHMARK(CamelFlood_LegacyHash)->Iterations(1)->UseRealTime();  // quadratic: seconds a run
+BENCHMARK(CamelFloodRandom_LegacyHash)->UseRealTime();
+
+// ---- The hash alone, by key length ----
+
+constexpr std::size_t kHashLengths[] = {3, 8, 16, 24, 40, 64, 256, 1024};
+
+template <class Hash>
+void HashByLength(benchmark::State& state, Hash hash) {
+  const auto length = static_cast<std::size_t>(state.range(0));
+  std::vector<std::string> keys(256, std::string(length, 'k'));
+  for (std::size_t i = 0; i < keys.size(); ++i) keys[i][i % length] = static_cast<char>(i);
+  for (auto _ : state) {
+    for (const auto& key : keys) benchmark::DoNotOptimize(hash(key));
+  }
+  PerItem(state, keys.size());
+}
+void Hash_Keyed(benchmark::State& s) { HashByLength(s, objects::StringMap::hash_function()); }
+void Hash_Legacy(benchmark::State& s) { HashByLength(s, bench::LegacyHash{}); }
+void HashLengths(benchmark::internal::Benchmark* b) {
+  for (const std::size_t length : kHashLengths) b->Arg(static_cast<std::int64_t>(length));
+}
+BENCHMARK(Hash_Keyed)->Apply(HashLengths);
+BENCHMARK(Hash_Legacy)->Apply(HashLengths);
 
 // ---- UCWords over 1 MiB of text ----
 
@@ -265,7 +336,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
       // the other aggregates are ignored.
       const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
       if (run.run_type == Run::RT_Aggregate && !median) continue;
-      const std::string name = run.run_name.function_name;
+      const std::string name = run.run_name.args.empty()
+                                   ? run.run_name.function_name
+                                   : run.run_name.function_name + "/" + run.run_name.args;
       if (!median && medians_.count(name) != 0) continue;
       if (median) medians_.insert(name);
       const auto counter = [&](const char* counterName) {
@@ -290,6 +363,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
         "<= 1.25");
     Row("Camel hit, 1k hot / reference", "CamelHitHot_Ours", "CamelHitHot_Reference", false,
         "<= 0.75");
+    Row("Camel hit, 1k hot / legacy-hash peer", "CamelHitHot_Ours", "CamelHitHot_LegacyHash", false,
+        "<= 1.10");
+    Row("Camel, 20k flood keys / 20k random keys", "CamelFlood_Ours", "CamelFloodRandom_Ours",
+        false, "<= 1.50");
+    Row("legacy hash: flood keys / random keys", "CamelFlood_LegacyHash",
+        "CamelFloodRandom_LegacyHash", false, "");
+    for (const std::size_t length : kHashLengths) {
+      const std::string suffix = "/" + std::to_string(length);
+      const std::string label = "keyed hash / legacy, " + std::to_string(length) + " bytes";
+      Row(label.c_str(), "Hash_Keyed" + suffix, "Hash_Legacy" + suffix, false, "");
+    }
     Row("Camel hit, 100k random / reference", "CamelHitRandom_Ours", "CamelHitRandom_Reference",
         false, "<= 0.60");
     Row("Camel miss / string copy", "CamelMiss_Ours", "Identifier_FloorStringCopy", false, "");

@@ -78,15 +78,18 @@ inline std::uint64_t HashBytes(std::string_view bytes, const HashSecret& secret)
   const auto& k = secret.words;
   const char* p = bytes.data();
   const std::size_t n = bytes.size();
-  std::uint64_t seed = k[0] ^ Mix(k[1] ^ n, k[2]);
+  std::uint64_t seed = k[0] ^ n;
   std::uint64_t a = 0;
   std::uint64_t b = 0;
   if (n <= 16) {
-    if (n >= 4) {
-      // Two overlapping pairs of 4-byte reads cover every byte of 4..16.
-      const std::size_t step = (n >> 3) << 2;
-      a = Load32(p) << 32 | Load32(p + step);
-      b = Load32(p + n - 4) << 32 | Load32(p + n - 4 - step);
+    // Two reads that overlap where they must, so together they hold every
+    // byte; the length, mixed in, tells the overlaps apart.
+    if (n >= 8) {
+      a = Load64(p);
+      b = Load64(p + n - 8);
+    } else if (n >= 4) {
+      a = Load32(p);
+      b = Load32(p + n - 4);
     } else if (n > 0) {
       a = std::uint64_t{static_cast<unsigned char>(p[0])} << 56 |
           std::uint64_t{static_cast<unsigned char>(p[n >> 1])} << 32 |
