@@ -1,5 +1,10 @@
 // Runs a fuzz target over files and folders of inputs, so the targets build
 // and run with any compiler and the committed corpus stays exercised.
+//
+//   caseconv-fuzz-replay [--kernel=NAME] FILE_OR_FOLDER...
+//
+// --kernel converts with that kernel; one this processor cannot run makes
+// the replay exit 77 (skipped).
 
 #include <cstddef>
 #include <cstdint>
@@ -7,7 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <vector>
+
+#include "str/kernels.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
@@ -23,8 +31,25 @@ void Replay(const std::filesystem::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  int first = 1;
+  if (argc > 1 && std::string_view(argv[1]).starts_with("--kernel=")) {
+    const std::string_view name = std::string_view(argv[1]).substr(9);
+    bool found = false;
+    for (const auto kernel : str::detail::SupportedKernels()) {
+      if (str::detail::KernelName(kernel) == name) {
+        str::detail::UseKernel(kernel);
+        found = true;
+      }
+    }
+    if (!found) {
+      std::printf("kernel %.*s: not run by this processor, skipped\n",
+                  static_cast<int>(name.size()), name.data());
+      return 77;
+    }
+    first = 2;
+  }
   std::size_t count = 0;
-  for (int i = 1; i < argc; ++i) {
+  for (int i = first; i < argc; ++i) {
     const std::filesystem::path path(argv[i]);
     if (std::filesystem::is_directory(path)) {
       for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {

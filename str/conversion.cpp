@@ -1,11 +1,13 @@
 #include "str/conversion.hpp"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <utility>
 
+#include "str/kernels.hpp"
 #include "unicode/properties.hpp"
 #include "utf8/utf8.hpp"
 
@@ -42,56 +44,39 @@ constexpr std::size_t kBlock = 16;
 // a code point that runs past it, each ill-formed byte becoming 3 bytes.
 constexpr std::size_t kStepRoom = 3 * (kBlock + 3) + kBlock;
 
-// The output string with a raw write position. Room is checked once per
-// step of kBlock input bytes, not per byte.
+// A raw write position at the end of the caller's string. Room is checked
+// once per step of kBlock input bytes, not per byte.
 class Output {
  public:
-  explicit Output(std::size_t expected) : text_(expected + kStepRoom, '\0') {
-    at_ = text_.data();
+  Output(std::string& text, std::size_t expected) : text_(text), start_(text.size()) {
+    text_.resize(start_ + expected + kStepRoom);
+    at_ = text_.data() + start_;
     limit_ = text_.data() + text_.size() - kStepRoom;
   }
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+  // Drops the room not written.
+  ~Output() { text_.resize(static_cast<std::size_t>(at_ - text_.data())); }
+
   char*& at() noexcept { return at_; }
   void EnsureStepRoom() {
     if (at_ > limit_) [[unlikely]]
       Grow();
   }
-  std::string Finish() && {
-    text_.resize(static_cast<std::size_t>(at_ - text_.data()));
-    return std::move(text_);
-  }
 
  private:
   [[gnu::noinline]] void Grow() {
     const auto used = static_cast<std::size_t>(at_ - text_.data());
-    text_.resize(2 * text_.size() + kStepRoom);
+    text_.resize(2 * text_.size() - start_ + kStepRoom);
     at_ = text_.data() + used;
     limit_ = text_.data() + text_.size() - kStepRoom;
   }
 
-  std::string text_;
+  std::string& text_;
+  std::size_t start_;
   char* at_;
   char* limit_;
 };
-
-inline char* PutCodePoint(char* at, char32_t codePoint) noexcept {
-  const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
-  if (codePoint < 0x80) {  // U+0131 title-cases to I
-    *at++ = byte(codePoint);
-  } else if (codePoint < 0x800) {
-    *at++ = byte(0xC0 | codePoint >> 6);
-    *at++ = byte(0x80 | (codePoint & 0x3F));
-  } else if (codePoint < 0x10000) {
-    *at++ = byte(0xE0 | codePoint >> 12);
-    *at++ = byte(0x80 | (codePoint >> 6 & 0x3F));
-    *at++ = byte(0x80 | (codePoint & 0x3F));
-  } else {
-    *at++ = byte(0xF0 | codePoint >> 18);
-    *at++ = byte(0x80 | (codePoint >> 12 & 0x3F));
-    *at++ = byte(0x80 | (codePoint >> 6 & 0x3F));
-    *at++ = byte(0x80 | (codePoint & 0x3F));
-  }
-  return at;
-}
 
 // Converts code points from `pos` until at least `stop`, one at a time:
 // ASCII inline, the rest through the decoder and the Unicode tables.
@@ -122,7 +107,7 @@ inline std::size_t ScalarRun(std::string_view text, std::size_t pos, std::size_t
       *at++ = '\xBF';
       *at++ = '\xBD';
     } else if (const char32_t title = start ? unicode::ToTitle(cp) : cp; title != cp) {
-      at = PutCodePoint(at, title);
+      at = utf8::Encode(at, title);
     } else {
       // Copy the well-formed bytes as they are: one 4-byte move where the
       // input has 4 bytes left (the output always has room to spare).
@@ -159,8 +144,8 @@ constexpr std::array<std::array<std::uint8_t, 8>, 256> kPackShuffle = [] {
 }();
 
 // Stores the kept bytes of v, in order, at out; returns how many. Compiled
-// for SSSE3 and only called where the processor has it.
-__attribute__((target("ssse3"))) std::size_t PackKept(__m128i v, unsigned keep, char* out) {
+// for SSSE3 and POPCNT and only called where the processor has both.
+__attribute__((target("ssse3,popcnt"))) std::size_t PackKept(__m128i v, unsigned keep, char* out) {
   const unsigned low = keep & 0xFFu;
   const unsigned high = keep >> 8;
   const __m128i lowShuffle =
@@ -174,15 +159,10 @@ __attribute__((target("ssse3"))) std::size_t PackKept(__m128i v, unsigned keep, 
   return lowCount + static_cast<std::size_t>(__builtin_popcount(high));
 }
 
-bool HasSsse3() noexcept {
-  static const bool has = __builtin_cpu_supports("ssse3");
-  return has;
-}
-
 // Title-cases 16 ASCII bytes and writes the `valid` real ones (for Studly,
 // without the removed bytes). `wordStart` says whether the byte before the
 // block ends a word; returns whether the block's last real byte does.
-template <Style style>
+template <Style style, Kernel kernel>
 inline bool AsciiBlock(__m128i v, std::size_t valid, bool wordStart, char*& at) {
   const auto inRange = [](__m128i x, char low, char high) {
     // ASCII bytes are non-negative, so signed compares are exact.
@@ -212,7 +192,7 @@ inline bool AsciiBlock(__m128i v, std::size_t valid, bool wordStart, char*& at) 
     if (keep == 0xFFFFu) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(at), titled);
       at += kBlock;
-    } else if (HasSsse3()) {
+    } else if constexpr (kernel == Kernel::kSsse3) {
       at += PackKept(titled, keep, at);
     } else {
       alignas(16) char bytes[kBlock];
@@ -228,11 +208,12 @@ inline bool AsciiBlock(__m128i v, std::size_t valid, bool wordStart, char*& at) 
   return (separatorBits >> (valid - 1) & 1u) != 0;
 }
 
-template <Style style>
-std::string TitleCase(std::string_view text) {
-  Output out(text.size());
+template <Style style, Kernel kernel>
+void TitleCaseSimd(std::string& outText, std::string_view text, bool& wordStartInOut) {
+  Output out(outText, text.size());
   char* at = out.at();
-  bool wordStart = true;  // the text begins as if after a space
+  // A local copy: stores through `at` could otherwise alias it.
+  bool wordStart = wordStartInOut;
   std::size_t pos = 0;
   const std::size_t size = text.size();
   while (pos < size) {
@@ -252,7 +233,7 @@ std::string TitleCase(std::string_view text) {
     }
     const auto nonAscii = static_cast<unsigned>(_mm_movemask_epi8(v));
     if (nonAscii == 0) {
-      wordStart = AsciiBlock<style>(v, valid, wordStart, at);
+      wordStart = AsciiBlock<style, kernel>(v, valid, wordStart, at);
       pos += valid;
     } else {
       // A code point may run past the block; the next step starts after it.
@@ -260,16 +241,17 @@ std::string TitleCase(std::string_view text) {
     }
   }
   out.at() = at;
-  return std::move(out).Finish();
+  wordStartInOut = wordStart;
 }
 
-#else  // portable scalar path
+#endif
 
 template <Style style>
-std::string TitleCase(std::string_view text) {
-  Output out(text.size());
+void TitleCaseScalar(std::string& outText, std::string_view text, bool& wordStartInOut) {
+  Output out(outText, text.size());
   char* at = out.at();
-  bool wordStart = true;  // the text begins as if after a space
+  // A local copy: stores through `at` could otherwise alias it.
+  bool wordStart = wordStartInOut;
   for (std::size_t pos = 0; pos < text.size();) {
     out.at() = at;
     out.EnsureStepRoom();
@@ -278,16 +260,96 @@ std::string TitleCase(std::string_view text) {
     pos = ScalarRun<style>(text, pos, stop, wordStart, at);
   }
   out.at() = at;
-  return std::move(out).Finish();
+  wordStartInOut = wordStart;
 }
 
+// kUnchosen until the first conversion picks the best kernel.
+constexpr unsigned char kUnchosen = 0xFF;
+constinit std::atomic<unsigned char> activeKernel{kUnchosen};
+
+template <Style style>
+void TitleCase(std::string& out, std::string_view text, bool& wordStart) {
+  switch (ActiveKernel()) {
+#if defined(__x86_64__)
+    case Kernel::kSsse3:
+      return TitleCaseSimd<style, Kernel::kSsse3>(out, text, wordStart);
+    case Kernel::kSse2:
+      return TitleCaseSimd<style, Kernel::kSse2>(out, text, wordStart);
 #endif
+    default:
+      return TitleCaseScalar<style>(out, text, wordStart);
+  }
+}
 
 }  // namespace
 
-std::string TitleCaseWords(std::string_view text) { return TitleCase<Style::kUCWords>(text); }
+std::string_view KernelName(Kernel kernel) noexcept {
+  switch (kernel) {
+    case Kernel::kScalar:
+      return "scalar";
+    case Kernel::kSse2:
+      return "sse2";
+    case Kernel::kSsse3:
+      return "ssse3";
+  }
+  return "unknown";
+}
 
-std::string StudlyForm(std::string_view text) { return TitleCase<Style::kStudly>(text); }
+std::vector<Kernel> SupportedKernels() {
+  std::vector<Kernel> kernels;
+#if defined(__x86_64__)
+  // The processor model is read by a constructor of the runtime library;
+  // initialising it here makes the answer right before that constructor too.
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt")) {
+    kernels.push_back(Kernel::kSsse3);
+  }
+  kernels.push_back(Kernel::kSse2);  // part of x86-64 itself
+#endif
+  kernels.push_back(Kernel::kScalar);
+  return kernels;
+}
+
+Kernel ActiveKernel() noexcept {
+  const unsigned char active = activeKernel.load(std::memory_order_relaxed);
+  if (active != kUnchosen) [[likely]]
+    return static_cast<Kernel>(active);
+  // Threads that race here all store the same choice.
+  Kernel best = Kernel::kScalar;
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  best = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt") ? Kernel::kSsse3
+                                                                             : Kernel::kSse2;
+#endif
+  activeKernel.store(static_cast<unsigned char>(best), std::memory_order_relaxed);
+  return best;
+}
+
+void UseKernel(Kernel kernel) noexcept {
+  activeKernel.store(static_cast<unsigned char>(kernel), std::memory_order_relaxed);
+}
+
+void AppendTitleCaseWords(std::string& out, std::string_view piece, bool& wordStart) {
+  TitleCase<Style::kUCWords>(out, piece, wordStart);
+}
+
+void AppendStudly(std::string& out, std::string_view piece, bool& wordStart) {
+  TitleCase<Style::kStudly>(out, piece, wordStart);
+}
+
+std::string TitleCaseWords(std::string_view text) {
+  std::string out;
+  bool wordStart = true;  // the text begins as if after a space
+  AppendTitleCaseWords(out, text, wordStart);
+  return out;
+}
+
+std::string StudlyForm(std::string_view text) {
+  std::string out;
+  bool wordStart = true;
+  AppendStudly(out, text, wordStart);
+  return out;
+}
 
 std::string LowerFirst(std::string text) {
   if (text.empty()) return text;
@@ -300,7 +362,7 @@ std::string LowerFirst(std::string text) {
   const char32_t lower = unicode::ToLower(decoded.codePoint);
   if (lower == decoded.codePoint && decoded.width > 1) return text;
   char encoded[4];
-  const auto length = static_cast<std::size_t>(PutCodePoint(encoded, lower) - encoded);
+  const auto length = static_cast<std::size_t>(utf8::Encode(encoded, lower) - encoded);
   text.replace(0, decoded.width, encoded, length);
   return text;
 }

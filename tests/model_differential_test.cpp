@@ -1,14 +1,19 @@
 // The library's conversions against the reference model: exhaustively over
 // short inputs, and over seeded random texts built from the pieces that
 // matter (separators, cased letters of every width, ill-formed fragments).
+// Each test runs once per kernel; a kernel this processor cannot run is
+// reported as skipped.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "str/conversion.hpp"
+#include "str/kernels.hpp"
 #include "str/str.hpp"
 #include "tests/model/model.hpp"
 
@@ -28,15 +33,36 @@ bool ConvertsLikeTheModel(const std::string& input) {
   return same;
 }
 
-class ModelDifferential : public testing::Test {
+using str::detail::Kernel;
+
+class ModelDifferential : public testing::TestWithParam<Kernel> {
  protected:
+  void SetUp() override {
+    const auto supported = str::detail::SupportedKernels();
+    if (std::find(supported.begin(), supported.end(), GetParam()) == supported.end()) {
+      GTEST_SKIP() << "this processor cannot run the " << str::detail::KernelName(GetParam())
+                   << " kernel";
+    }
+    str::detail::UseKernel(GetParam());
+  }
   void TearDown() override {
+    str::detail::UseKernel(str::detail::SupportedKernels().front());
     str::StudlyCache.clear();
     str::CamelCache.clear();
   }
 };
 
-TEST_F(ModelDifferential, EveryInputOfOneAndTwoBytes) {
+INSTANTIATE_TEST_SUITE_P(Kernels, ModelDifferential,
+                         testing::Values(Kernel::kScalar, Kernel::kSse2, Kernel::kSsse3),
+                         [](const testing::TestParamInfo<Kernel>& kernel) {
+                           return std::string(str::detail::KernelName(kernel.param));
+                         });
+
+TEST_P(ModelDifferential, UsesTheKernelItAskedFor) {
+  EXPECT_EQ(str::detail::ActiveKernel(), GetParam());
+}
+
+TEST_P(ModelDifferential, EveryInputOfOneAndTwoBytes) {
   for (int a = 0; a < 256; ++a) {
     ASSERT_TRUE(ConvertsLikeTheModel(std::string(1, static_cast<char>(a))));
     for (int b = 0; b < 256; ++b) {
@@ -45,7 +71,7 @@ TEST_F(ModelDifferential, EveryInputOfOneAndTwoBytes) {
   }
 }
 
-TEST_F(ModelDifferential, EveryInputOfUpToFourBytesFromAnAlphabetOfEdges) {
+TEST_P(ModelDifferential, EveryInputOfUpToFourBytesFromAnAlphabetOfEdges) {
   // Bytes at the edges of the decoder's ranges, the separators and letters.
   const std::string alphabet =
       "\x00\x20\x2D\x5F\x27\x09a\x7F\x80\x8F\x90\x9F\xA0\xBF\xC0\xC2\xC7\xDF\xE0\xE1\xED\xEF"
@@ -69,63 +95,96 @@ TEST_F(ModelDifferential, EveryInputOfUpToFourBytesFromAnAlphabetOfEdges) {
   EXPECT_GT(count, 400000u);
 }
 
-TEST_F(ModelDifferential, SeededRandomTexts) {
-  const std::vector<std::string> pieces = {"a",
-                                           "Z",
-                                           "foo",
-                                           "BAR",
-                                           "1",
-                                           "_",
-                                           "-",
-                                           " ",
-                                           "  ",
-                                           "\t",
-                                           "\n",
-                                           ".",
-                                           "'",
-                                           "/",
-                                           "\0"s,
-                                           "\u00E9",
-                                           "\u00C9",
-                                           "\u00DF",
-                                           "\u01C4",
-                                           "\u01C5",
-                                           "\u01C6",
-                                           "\u0130",
-                                           "\u023A",
-                                           "\u03C9",
-                                           "\u0434",
-                                           "\u10D0",
-                                           "\u1C90",
-                                           "\u0663",
-                                           "\u0301",
-                                           "\u00A0",
-                                           "\u0085",
-                                           "\u2028",
-                                           "\u3000",
-                                           "\u2014",
-                                           "\u200B",
-                                           "\uFB01",
-                                           "\uFFFD",
-                                           "\uA7C4",
-                                           "\u2C2F",
-                                           "\U00010428",
-                                           "\U0001E922",
-                                           "\U0001F600",
-                                           "\xFF",
-                                           "\xC0\xAF",
-                                           "\xE2\x82",
-                                           "\xED\xA0\x80",
-                                           "\xF4\x90\x80\x80",
-                                           "\x80",
-                                           "\xF0\x9F\x98"};
+// Separators, cased letters of every width, marks, white space above
+// ASCII, and ill-formed fragments.
+const std::vector<std::string> kPieces = {"a",
+                                          "Z",
+                                          "foo",
+                                          "BAR",
+                                          "1",
+                                          "_",
+                                          "-",
+                                          " ",
+                                          "  ",
+                                          "\t",
+                                          "\n",
+                                          ".",
+                                          "'",
+                                          "/",
+                                          "\0"s,
+                                          "\u00E9",
+                                          "\u00C9",
+                                          "\u00DF",
+                                          "\u01C4",
+                                          "\u01C5",
+                                          "\u01C6",
+                                          "\u0130",
+                                          "\u023A",
+                                          "\u03C9",
+                                          "\u0434",
+                                          "\u10D0",
+                                          "\u1C90",
+                                          "\u0663",
+                                          "\u0301",
+                                          "\u00A0",
+                                          "\u0085",
+                                          "\u2028",
+                                          "\u3000",
+                                          "\u2014",
+                                          "\u200B",
+                                          "\uFB01",
+                                          "\uFFFD",
+                                          "\uA7C4",
+                                          "\u2C2F",
+                                          "\U00010428",
+                                          "\U0001E922",
+                                          "\U0001F600",
+                                          "\xFF",
+                                          "\xC0\xAF",
+                                          "\xE2\x82",
+                                          "\xED\xA0\x80",
+                                          "\xF4\x90\x80\x80",
+                                          "\x80",
+                                          "\xF0\x9F\x98"};
+
+std::string RandomText(std::mt19937& random, int maxPieces) {
+  std::uniform_int_distribution<std::size_t> pick(0, kPieces.size() - 1);
+  std::uniform_int_distribution<int> count(0, maxPieces);
+  std::string text;
+  for (int n = count(random); n > 0; --n) text += kPieces[pick(random)];
+  return text;
+}
+
+TEST_P(ModelDifferential, SeededRandomTexts) {
   std::mt19937 random(20261222);
-  std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
-  std::uniform_int_distribution<int> count(0, 12);
-  for (int i = 0; i < 20000; ++i) {
-    std::string input;
-    for (int n = count(random); n > 0; --n) input += pieces[pick(random)];
-    ASSERT_TRUE(ConvertsLikeTheModel(input));
+  for (int i = 0; i < 20000; ++i) ASSERT_TRUE(ConvertsLikeTheModel(RandomText(random, 12)));
+  // Texts of many blocks, so every block shape meets every neighbour.
+  for (int i = 0; i < 300; ++i) ASSERT_TRUE(ConvertsLikeTheModel(RandomText(random, 400)));
+}
+
+TEST_P(ModelDifferential, PiecesAtCodePointBoundariesConvertAsTheWhole) {
+  // The command-line tool converts long lines in pieces; cut anywhere the
+  // core says is a boundary, the pieces must give the whole text's bytes.
+  std::mt19937 random(7);
+  for (int i = 0; i < 3000; ++i) {
+    const std::string text = RandomText(random, 60);
+    std::string studly;
+    std::string ucwords;
+    bool studlyStart = true;
+    bool ucwordsStart = true;
+    std::size_t from = 0;
+    for (std::size_t pos = 1; pos < text.size(); ++pos) {
+      if (random() % 5 != 0 || !str::detail::IsCodePointBoundary(text, pos)) continue;
+      str::detail::AppendStudly(studly, std::string_view(text).substr(from, pos - from),
+                                studlyStart);
+      str::detail::AppendTitleCaseWords(ucwords, std::string_view(text).substr(from, pos - from),
+                                        ucwordsStart);
+      from = pos;
+    }
+    str::detail::AppendStudly(studly, std::string_view(text).substr(from), studlyStart);
+    str::detail::AppendTitleCaseWords(ucwords, std::string_view(text).substr(from), ucwordsStart);
+    ASSERT_EQ(studly, model::Studly(text)) << testing::PrintToString(text);
+    ASSERT_EQ(ucwords, model::UCWords(text)) << testing::PrintToString(text);
   }
 }
 

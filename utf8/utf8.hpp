@@ -77,23 +77,32 @@ constexpr Decoded DecodeAt(std::string_view text, std::size_t pos) noexcept {
   return kInvalid;
 }
 
-// Appends the shortest UTF-8 form of a Unicode scalar value.
-inline void Append(std::string& out, char32_t codePoint) {
+// Writes the shortest UTF-8 form of a Unicode scalar value at `at`, which
+// has room for 4 bytes; returns the position after it.
+inline char* Encode(char* at, char32_t codePoint) noexcept {
   const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
   if (codePoint < 0x80) {
-    out.push_back(byte(codePoint));
+    *at++ = byte(codePoint);
   } else if (codePoint < 0x800) {
-    const char bytes[] = {byte(0xC0 | codePoint >> 6), byte(0x80 | (codePoint & 0x3F))};
-    out.append(bytes, sizeof bytes);
+    *at++ = byte(0xC0 | codePoint >> 6);
+    *at++ = byte(0x80 | (codePoint & 0x3F));
   } else if (codePoint < 0x10000) {
-    const char bytes[] = {byte(0xE0 | codePoint >> 12), byte(0x80 | (codePoint >> 6 & 0x3F)),
-                          byte(0x80 | (codePoint & 0x3F))};
-    out.append(bytes, sizeof bytes);
+    *at++ = byte(0xE0 | codePoint >> 12);
+    *at++ = byte(0x80 | (codePoint >> 6 & 0x3F));
+    *at++ = byte(0x80 | (codePoint & 0x3F));
   } else {
-    const char bytes[] = {byte(0xF0 | codePoint >> 18), byte(0x80 | (codePoint >> 12 & 0x3F)),
-                          byte(0x80 | (codePoint >> 6 & 0x3F)), byte(0x80 | (codePoint & 0x3F))};
-    out.append(bytes, sizeof bytes);
+    *at++ = byte(0xF0 | codePoint >> 18);
+    *at++ = byte(0x80 | (codePoint >> 12 & 0x3F));
+    *at++ = byte(0x80 | (codePoint >> 6 & 0x3F));
+    *at++ = byte(0x80 | (codePoint & 0x3F));
   }
+  return at;
+}
+
+// Appends the shortest UTF-8 form of a Unicode scalar value.
+inline void Append(std::string& out, char32_t codePoint) {
+  char bytes[4];
+  out.append(bytes, static_cast<std::size_t>(Encode(bytes, codePoint) - bytes));
 }
 
 }  // namespace caseconv::utf8
