@@ -8,30 +8,18 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "io/write_all.hpp"
 #include "str/str.hpp"
 
 namespace {
 
-constexpr std::string_view kSample = "123-ldfjl-sdf";
+using caseconv::io::WriteAll;
 
-// Writes all of bytes to fd, resuming after partial writes and signals.
-// Returns 0 or the errno of the failed write.
-int WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return 0;
-}
+constexpr std::string_view kSample = "123-ldfjl-sdf";
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 // Streams lines from file descriptors through one conversion into an output
-// descriptor, in large blocks, holding no more than the longest line and the
-// I/O buffers.
+// descriptor. Lines of any length are converted in pieces as they arrive, so
+// memory stays at the I/O buffers whatever the input holds.
 
 #pragma once
 
@@ -25,22 +25,36 @@ class LineConverter {
  public:
   LineConverter(Style style, char terminator, int outputFd);
 
-  // Converts every line readable from fd. Returns 0, or the errno of a failed
-  // read (the lines before it are converted and written). Throws WriteError.
-  int ConvertAll(int fd);
+  // Converts every line readable from fd. With `mayBlock` (a terminal or a
+  // pipe), what is converted is written out before each read, so lines
+  // appear as they arrive. Returns 0, or the errno of a failed read (what came
+  // before it is converted; a partial line ends there). Throws WriteError.
+  int ConvertAll(int fd, bool mayBlock);
 
-  // Writes out what is buffered. Throws WriteError.
+  // Forgets the line in progress after a failure, keeping every complete
+  // line and everything already written.
+  void AbandonLine() noexcept;
+
+  // Writes out what is converted. Throws WriteError.
   void Flush();
 
  private:
-  void Emit(std::string_view line, bool terminated);
+  void ConvertPiece(std::string_view piece);
+  void EndLine(bool terminated);
+  void LowerFirstIfKnown(bool lineEnded);
+  void StartLine() noexcept;
 
   Style style_;
   char terminator_;
   int outputFd_;
+  // Bytes read, after room for the tail of the previous read that did not
+  // yet end a code point.
   std::vector<char> input_;
-  std::string pending_;  // a line that began in an earlier read
+  std::size_t carried_ = 0;
   std::string output_;
+  std::size_t lineStart_ = 0;  // where the current line's output begins in output_
+  bool wordStart_ = true;
+  bool lowerPending_ = false;  // camel, lcfirst: the line's first code point is not lowered yet
 };
 
 }  // namespace cli

@@ -2,22 +2,27 @@
 //
 //   caseconv [OPTION]... STYLE [FILE]...
 //
-// Exit status: 0 on success, 1 when a file could not be read or the output
-// could not be written, 2 on a usage error. SIGPIPE keeps its default action.
+// Exit status: 0 on success, 1 when a file could not be read or converted
+// (it is then skipped and the rest go on) or the output could not be written,
+// 2 on a usage error. SIGPIPE keeps its default action.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/line_converter.hpp"
-#include "cli/write_all.hpp"
+#include "io/write_all.hpp"
 
 namespace {
+
+using caseconv::io::WriteAll;
 
 constexpr std::string_view kUsage =
     "Usage: caseconv [OPTION]... STYLE [FILE]...\n"
@@ -37,12 +42,12 @@ constexpr std::string_view kUsage =
     "      --version  print the version and exit\n";
 
 void WriteAllOrThrow(int fd, std::string_view bytes) {
-  if (const int error = cli::WriteAll(fd, bytes); error != 0) throw cli::WriteError{error};
+  if (const int error = WriteAll(fd, bytes); error != 0) throw cli::WriteError{error};
 }
 
 void Complain(std::string_view message) {
   // Nothing better to do if standard error fails too.
-  (void)cli::WriteAll(STDERR_FILENO, "caseconv: " + std::string(message) + "\n");
+  (void)WriteAll(STDERR_FILENO, "caseconv: " + std::string(message) + "\n");
 }
 
 int UsageError(std::string_view message) {
@@ -83,6 +88,11 @@ int Run(int argc, char** argv) {
   if (!haveStyle) return UsageError("missing STYLE");
   if (files.empty()) files.emplace_back("-");
 
+  // Reading a file that is also the output would read back what is written
+  // and never end (with >>) or convert a file over itself.
+  struct stat output {};
+  const bool outputIsRegular = ::fstat(STDOUT_FILENO, &output) == 0 && S_ISREG(output.st_mode);
+
   cli::LineConverter converter(style, null ? '\0' : '\n', STDOUT_FILENO);
   int status = 0;
   for (const auto& file : files) {
@@ -94,9 +104,26 @@ int Run(int argc, char** argv) {
       status = 1;
       continue;
     }
-    if (const int error = converter.ConvertAll(fd); error != 0) {
-      Complain(name + ": " + std::strerror(error));
+    struct stat input {};
+    const bool known = ::fstat(fd, &input) == 0;
+    const bool regular = known && S_ISREG(input.st_mode);
+    // As cat does: the same file is refused only while there is something
+    // left to read in it.
+    if (outputIsRegular && regular && input.st_dev == output.st_dev &&
+        input.st_ino == output.st_ino && ::lseek(fd, 0, SEEK_CUR) < input.st_size) {
+      Complain(name + ": input file is output file");
       status = 1;
+    } else {
+      try {
+        if (const int error = converter.ConvertAll(fd, !regular); error != 0) {
+          Complain(name + ": " + std::strerror(error));
+          status = 1;
+        }
+      } catch (const std::bad_alloc&) {
+        converter.AbandonLine();
+        Complain(name + ": " + std::strerror(ENOMEM));
+        status = 1;
+      }
     }
     if (!standardInput) ::close(fd);
   }

@@ -351,19 +351,23 @@ std::string StudlyForm(std::string_view text) {
   return out;
 }
 
-std::string LowerFirst(std::string text) {
-  if (text.empty()) return text;
-  const auto first = static_cast<unsigned char>(text[0]);
+void LowerFirstAt(std::string& text, std::size_t from) {
+  if (from >= text.size()) return;
+  const auto first = static_cast<unsigned char>(text[from]);
   if (first < 0x80) {
-    if (first >= 'A' && first <= 'Z') text[0] = static_cast<char>(first + 0x20);
-    return text;
+    if (first >= 'A' && first <= 'Z') text[from] = static_cast<char>(first + 0x20);
+    return;
   }
-  const utf8::Decoded decoded = utf8::DecodeAt(text, 0);
+  const utf8::Decoded decoded = utf8::DecodeAt(text, from);
   const char32_t lower = unicode::ToLower(decoded.codePoint);
-  if (lower == decoded.codePoint && decoded.width > 1) return text;
+  if (lower == decoded.codePoint && decoded.width > 1) return;
   char encoded[4];
   const auto length = static_cast<std::size_t>(utf8::Encode(encoded, lower) - encoded);
-  text.replace(0, decoded.width, encoded, length);
+  text.replace(from, decoded.width, encoded, length);
+}
+
+std::string LowerFirst(std::string text) {
+  LowerFirstAt(text, 0);
   return text;
 }
 

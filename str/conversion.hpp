@@ -22,6 +22,10 @@ std::string LowerFirst(std::string text);           // LCFirst, in place where i
 void AppendTitleCaseWords(std::string& out, std::string_view piece, bool& wordStart);
 void AppendStudly(std::string& out, std::string_view piece, bool& wordStart);
 
+// LowerFirst applied to the part of `text` from `from` on. It reads at most
+// the 4 bytes there, so it gives the same bytes once those are final.
+void LowerFirstAt(std::string& text, std::size_t from);
+
 // Whether decoding `text` whole starts a code point at `pos` (0 < pos <
 // text.size()), judged from the bytes before and at pos alone: a byte that
 // is not a continuation byte always starts one, and so does a continuation

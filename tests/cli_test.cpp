@@ -1,9 +1,13 @@
 // The caseconv command-line tool as a process.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -177,3 +181,124 @@ TEST(Cli, StreamsInBoundedMemory) {
 }
 
 }  // namespace
+
+std::string Contents(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) throw std::runtime_error("cannot open " + path);
+  std::string bytes = testing_support::ReadAll(fd);
+  ::close(fd);
+  return bytes;
+}
+
+TEST(Cli, RefusesToReadTheFileItWritesAndGoesOn) {
+  // Reading what it appends would never end.
+  const TempFile target("a-b\n");
+  const TempFile other("c-d\n");
+  const Outcome named = testing_support::Run(kTool, {"camel", target.path(), other.path()},
+                                             {.appendStdoutTo = target.path()});
+  EXPECT_EQ(named.err, "caseconv: " + target.path() + ": input file is output file\n");
+  EXPECT_EQ(named.exitCode, 1);
+  EXPECT_EQ(Contents(target.path()), "a-b\ncD\n");
+
+  const Outcome redirected = testing_support::Run(
+      kTool, {"camel"}, {.stdinPath = target.path(), .appendStdoutTo = target.path()});
+  EXPECT_EQ(redirected.err, "caseconv: standard input: input file is output file\n");
+  EXPECT_EQ(redirected.exitCode, 1);
+
+  // An empty file has nothing to read back, as with cat.
+  const TempFile empty("");
+  const Outcome nothing =
+      testing_support::Run(kTool, {"camel", empty.path()}, {.appendStdoutTo = empty.path()});
+  EXPECT_EQ(nothing.err, "");
+  EXPECT_EQ(nothing.exitCode, 0);
+}
+
+TEST(Cli, ConvertsALineLargerThanItsAddressSpace) {
+  if (kAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer needs far more address space than the limit";
+  }
+  // A 96 MiB line under a 16 MiB address-space limit: only a tool that
+  // converts the line in pieces can do it. Its pieces end inside the
+  // two-byte letter and between the parts of words.
+  const std::string unit = "ab_\u00E9-";
+  constexpr std::size_t kUnits = (96u << 20) / 6;
+  std::unique_ptr<TempFile> file;
+  {
+    std::string line;
+    line.reserve(kUnits * unit.size() + 1);
+    for (std::size_t i = 0; i < kUnits; ++i) line += unit;
+    line += "\n";
+    file = std::make_unique<TempFile>(line);
+  }
+  testing_support::RunOptions limited;
+  limited.addressSpaceLimit = 16u << 20;
+  for (const std::string style : {"camel", "studly"}) {
+    const Outcome outcome = testing_support::Run(kTool, {style, file->path()}, limited);
+    ASSERT_EQ(outcome.exitCode, 0) << style << ": " << outcome.err;
+    const std::string& out = outcome.out;
+    const std::string word = "Ab\u00C9";  // "ab" and "é" as words
+    const std::string first = style == "camel" ? "ab\u00C9" : word;
+    ASSERT_EQ(out.size(), kUnits * word.size() + 1) << style;
+    EXPECT_EQ(out.compare(0, first.size(), first), 0) << style;
+    std::size_t wrong = 0;
+    for (std::size_t at = word.size(); at < out.size() - 1; at += word.size()) {
+      wrong += out.compare(at, word.size(), word) != 0;
+    }
+    EXPECT_EQ(wrong, 0u) << style;
+    EXPECT_EQ(out.back(), '\n');
+  }
+}
+
+TEST(Cli, WritesWhatItHasConvertedBeforeWaitingForMoreInput) {
+  // As in `tail -f log | caseconv camel`: the input stays open.
+  testing_support::Conversation tool(kTool, {"camel"});
+  tool.Send("foo_bar\n");
+  EXPECT_EQ(tool.Receive(7, 10000), "fooBar\n");
+  // The start of a line is written once its first letter is settled.
+  tool.Send("some_long_name");
+  EXPECT_EQ(tool.Receive(12, 10000), "someLongName");
+  tool.Send("_x\n");
+  EXPECT_EQ(tool.Receive(2, 10000), "X\n");
+  EXPECT_EQ(tool.Wait(), 0);
+}
+
+TEST(Cli, ConvertsInputThatArrivesInSmallPieces) {
+  // Reads from a pipe end anywhere: inside a UTF-8 sequence, a word, the
+  // first letter that camel lowers.
+  std::mt19937 random(11);
+  const std::string pieces[] = {"a",      "B",    "-",        "_",          " ", "\u00C9",
+                                "\u01C5", "\xFF", "\xE2\x82", "\U00010400", "1", "\n"};
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+  std::string input;
+  while (input.size() < 6000) input += pieces[pick(random)];
+  for (const std::string style : {"camel", "studly", "ucwords", "lcfirst"}) {
+    std::string expected;
+    std::size_t from = 0;
+    for (std::size_t end; (end = input.find('\n', from)) != std::string::npos; from = end + 1) {
+      const std::string line = input.substr(from, end - from);
+      expected += (style == "camel"     ? str::Camel(line)
+                   : style == "studly"  ? str::Studly(line)
+                   : style == "ucwords" ? str::UCWords(line)
+                                        : str::LCFirst(line)) +
+                  "\n";
+    }
+    const std::string last = input.substr(from);
+    expected += style == "camel"     ? str::Camel(last)
+                : style == "studly"  ? str::Studly(last)
+                : style == "ucwords" ? str::UCWords(last)
+                                     : str::LCFirst(last);
+    testing_support::Conversation tool(kTool, {style});
+    std::uniform_int_distribution<std::size_t> size(1, 9);
+    for (std::size_t at = 0; at < input.size();) {
+      const std::size_t n = std::min(size(random), input.size() - at);
+      tool.Send(input.substr(at, n));
+      at += n;
+      ::usleep(20);
+    }
+    tool.CloseInput();
+    EXPECT_TRUE(tool.Receive(expected.size() + 1, 10000) == expected) << style;
+    EXPECT_EQ(tool.Wait(), 0) << style;
+  }
+  str::CamelCache.clear();
+  str::StudlyCache.clear();
+}

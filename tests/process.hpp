@@ -1,8 +1,10 @@
-// Runs a program as a child process and collects what it wrote and how it ended.
+// Runs a program as a child process and collects what it wrote and how it
+// ended, or talks to it through pipes while it runs.
 
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -60,19 +62,37 @@ inline std::string ReadAll(int fd) {
   return data;
 }
 
-// Runs path with args; standard input reads from stdinPath (default: /dev/null).
-inline Outcome Run(const std::string& path, const std::vector<std::string>& args,
-                   Stdout mode = Stdout::kPipe, const std::string& stdinPath = "/dev/null") {
-  int out[2];
-  int err[2];
-  if (::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe failed");
+struct RunOptions {
+  Stdout mode = Stdout::kPipe;
+  std::string stdinPath = "/dev/null";
+  std::string appendStdoutTo;    // when set, standard output appends to this file
+  rlim_t addressSpaceLimit = 0;  // when set, the child's RLIMIT_AS
+};
+
+inline std::vector<char*> Argv(const std::string& path, const std::vector<std::string>& args) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(path.c_str()));
   for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
+  return argv;
+}
+
+inline Outcome Run(const std::string& path, const std::vector<std::string>& args,
+                   const RunOptions& options) {
+  int out[2];
+  int err[2];
+  if (::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe failed");
+  std::vector<char*> argv = Argv(path, args);
+  const Stdout mode = options.mode;
   const int devFull = mode == Stdout::kDevFull ? ::open("/dev/full", O_WRONLY) : -1;
-  const int input = ::open(stdinPath.c_str(), O_RDONLY);
-  if (input < 0) throw std::runtime_error("cannot open " + stdinPath);
+  const int input = ::open(options.stdinPath.c_str(), O_RDONLY);
+  if (input < 0) throw std::runtime_error("cannot open " + options.stdinPath);
+  const int appendTo = options.appendStdoutTo.empty()
+                           ? -1
+                           : ::open(options.appendStdoutTo.c_str(), O_WRONLY | O_APPEND);
+  if (!options.appendStdoutTo.empty() && appendTo < 0) {
+    throw std::runtime_error("cannot open " + options.appendStdoutTo);
+  }
   if (mode == Stdout::kBrokenPipe) ::close(out[0]);
 
   const pid_t pid = ::fork();
@@ -82,7 +102,7 @@ inline Outcome Run(const std::string& path, const std::vector<std::string>& args
     switch (mode) {
       case Stdout::kPipe:
       case Stdout::kBrokenPipe:
-        ::dup2(out[1], STDOUT_FILENO);
+        ::dup2(appendTo >= 0 ? appendTo : out[1], STDOUT_FILENO);
         break;
       case Stdout::kDevFull:
         ::dup2(devFull, STDOUT_FILENO);
@@ -93,10 +113,15 @@ inline Outcome Run(const std::string& path, const std::vector<std::string>& args
     }
     ::dup2(err[1], STDERR_FILENO);
     ::dup2(input, STDIN_FILENO);
+    if (options.addressSpaceLimit != 0) {
+      const rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+    }
     ::execv(path.c_str(), argv.data());
     ::_exit(127);
   }
   if (devFull >= 0) ::close(devFull);
+  if (appendTo >= 0) ::close(appendTo);
   ::close(input);
   ::close(out[1]);
   ::close(err[1]);
@@ -115,5 +140,92 @@ inline Outcome Run(const std::string& path, const std::vector<std::string>& args
   if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
   return outcome;
 }
+
+// Runs path with args; standard input reads from stdinPath (default: /dev/null).
+inline Outcome Run(const std::string& path, const std::vector<std::string>& args,
+                   Stdout mode = Stdout::kPipe, const std::string& stdinPath = "/dev/null") {
+  return Run(path, args, RunOptions{mode, stdinPath, {}, 0});
+}
+
+// A child whose standard input and output are pipes held by the test, for
+// talking to it while it runs. Standard error is inherited.
+class Conversation {
+ public:
+  Conversation(const std::string& path, const std::vector<std::string>& args) {
+    int in[2];
+    int out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
+      throw std::runtime_error("pipe failed");
+    }
+    std::vector<char*> argv = Argv(path, args);
+    pid_ = ::fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+      ::signal(SIGPIPE, SIG_DFL);
+      ::dup2(in[0], STDIN_FILENO);
+      ::dup2(out[1], STDOUT_FILENO);
+      ::execv(path.c_str(), argv.data());
+      ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    toChild_ = in[1];
+    fromChild_ = out[0];
+  }
+  Conversation(const Conversation&) = delete;
+  Conversation& operator=(const Conversation&) = delete;
+  ~Conversation() {
+    CloseInput();
+    if (fromChild_ >= 0) ::close(fromChild_);
+    if (pid_ > 0) Wait();
+  }
+
+  void Send(const std::string& bytes) {
+    // A child that died must fail the test, not kill the test process.
+    const auto previous = ::signal(SIGPIPE, SIG_IGN);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::write(toChild_, bytes.data() + done, bytes.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    ::signal(SIGPIPE, previous);
+    if (done < bytes.size()) throw std::runtime_error("write to child failed");
+  }
+
+  // What the child writes until it has written `size` bytes, or until it has
+  // been silent for `patienceMs`.
+  std::string Receive(std::size_t size, int patienceMs) {
+    std::string got;
+    char buffer[4096];
+    while (got.size() < size) {
+      pollfd ready{fromChild_, POLLIN, 0};
+      if (::poll(&ready, 1, patienceMs) <= 0) break;
+      const ssize_t n = ::read(fromChild_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
+  }
+
+  void CloseInput() {
+    if (toChild_ >= 0) ::close(toChild_);
+    toChild_ = -1;
+  }
+
+  // Closes the child's input and returns its exit code (-1 on a signal).
+  int Wait() {
+    CloseInput();
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int toChild_ = -1;
+  int fromChild_ = -1;
+};
 
 }  // namespace testing_support

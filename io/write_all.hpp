@@ -1,4 +1,5 @@
 // Writing a whole buffer to a descriptor, through partial writes and signals.
+// Shared by the demo and the command-line tool.
 
 #pragma once
 
@@ -7,7 +8,7 @@
 #include <cerrno>
 #include <string_view>
 
-namespace cli {
+namespace caseconv::io {
 
 // Returns 0, or the errno of the write that failed.
 inline int WriteAll(int fd, std::string_view bytes) {
@@ -22,4 +23,4 @@ inline int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-}  // namespace cli
+}  // namespace caseconv::io
