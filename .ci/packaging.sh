@@ -37,15 +37,15 @@ for kind in static shared; do
   "$work/pkg-config-$kind"
 done
 
-echo "-- shared: exported symbols are the str API only"
+echo "-- shared: exported symbols are the str API and the caches' hash secret only"
 so=$(find "$work/prefix-shared" -name 'libcaseconv.so.*' -type f | head -n 1)
 exports=$(nm -D --defined-only -C "$so" | awk '{ $1 = ""; $2 = ""; sub(/^  /, ""); print }')
 echo "$exports"
-unexpected=$(echo "$exports" | grep -vE '^str::(UCWords|Studly|LCFirst|Camel)(\[abi:cxx11\])?\(|^str::(SnakeCache|CamelCache|StudlyCache|UidFactory)$' || true)
+unexpected=$(echo "$exports" | grep -vE '^str::(UCWords|Studly|LCFirst|Camel)(\[abi:cxx11\])?\(|^str::(SnakeCache|CamelCache|StudlyCache|UidFactory)$|^objects::detail::(processSecret|DrawProcessSecret\(\))$' || true)
 if [ -n "$unexpected" ]; then
   echo "unexpected exports:"; echo "$unexpected"; exit 1
 fi
-test "$(echo "$exports" | wc -l)" -eq 8
+test "$(echo "$exports" | wc -l)" -eq 10
 
 echo "-- add_subdirectory consumer"
 cmake -S examples/consumers/add_subdirectory -B "$work/consumer-subdirectory" >/dev/null

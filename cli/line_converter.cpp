@@ -72,7 +72,8 @@ int LineConverter::ConvertAll(int fd, bool mayBlock) {
     }
     if (got == 0) break;
     std::string_view text(readAt - carried_, carried_ + static_cast<std::size_t>(got));
-    for (const void* end; (end = std::memchr(text.data(), terminator_, text.size())) != nullptr;) {
+    for (const void* end = nullptr;
+         (end = std::memchr(text.data(), terminator_, text.size())) != nullptr;) {
       const auto length = static_cast<std::size_t>(static_cast<const char*>(end) - text.data());
       ConvertPiece(text.substr(0, length));
       EndLine(true);
