@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -234,9 +235,12 @@ TEST(HashSecret, DISABLED_PrintForParent) {
 TEST(HashSecret, DiffersBetweenProcesses) {
   // A secret that is silently the same in every process (a constant, an
   // unseeded generator, a failed draw) is how this defence usually fails.
-  const auto hashesOfAChild = [] {
+  // The link is read here rather than exec'd: under valgrind the process
+  // behind /proc/self/exe is valgrind's, while reading it names this test.
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const auto hashesOfAChild = [&] {
     const auto outcome = testing_support::Run(
-        "/proc/self/exe",
+        self,
         {"--gtest_also_run_disabled_tests", "--gtest_filter=HashSecret.DISABLED_PrintForParent"});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     const auto at = outcome.out.find("hashes ");
