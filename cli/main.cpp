@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "cli/line_converter.hpp"
+#include "cli/shell_quote.hpp"
 #include "io/write_all.hpp"
 
 namespace {
@@ -38,8 +39,8 @@ constexpr std::string_view kUsage =
     "\n"
     "Options:\n"
     "  -z, --null     lines end with NUL, not newline\n"
-    "      --help     print this help and exit\n"
-    "      --version  print the version and exit\n";
+    "  -h, --help     print this help and exit\n"
+    "  -V, --version  print the version and exit\n";
 
 void WriteAllOrThrow(int fd, std::string_view bytes) {
   if (const int error = WriteAll(fd, bytes); error != 0) throw cli::WriteError{error};
@@ -68,18 +69,18 @@ int Run(int argc, char** argv) {
     } else if (options && arg.size() > 1 && arg[0] == '-') {
       if (arg == "-z" || arg == "--null") {
         null = true;
-      } else if (arg == "--help") {
+      } else if (arg == "-h" || arg == "--help") {
         WriteAllOrThrow(STDOUT_FILENO, kUsage);
         return 0;
-      } else if (arg == "--version") {
+      } else if (arg == "-V" || arg == "--version") {
         WriteAllOrThrow(STDOUT_FILENO, "caseconv " CASECONV_VERSION "\n");
         return 0;
       } else {
-        return UsageError("unknown option '" + std::string(arg) + "'");
+        return UsageError("unknown option " + cli::ShellQuote(arg, true));
       }
     } else if (!haveStyle) {
       if (!cli::ParseStyle(arg, style))
-        return UsageError("unknown style '" + std::string(arg) + "'");
+        return UsageError("unknown style " + cli::ShellQuote(arg, true));
       haveStyle = true;
     } else {
       files.emplace_back(arg);
@@ -98,9 +99,10 @@ int Run(int argc, char** argv) {
   for (const auto& file : files) {
     const bool standardInput = file == "-";
     const int fd = standardInput ? STDIN_FILENO : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    const std::string name = standardInput ? "standard input" : file;
+    const int openError = errno;
+    const std::string name = standardInput ? "standard input" : cli::ShellQuote(file);
     if (fd < 0) {
-      Complain(name + ": " + std::strerror(errno));
+      Complain(name + ": " + std::strerror(openError));
       status = 1;
       continue;
     }

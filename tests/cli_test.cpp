@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "str/str.hpp"
@@ -86,7 +88,7 @@ TEST(Cli, ReadsFilesInOrderAndGoesOnPastOnesItCannotRead) {
 
 TEST(Cli, UsageErrorsExitTwoWithOneLine) {
   const std::vector<std::vector<std::string>> argumentLists = {
-      {}, {"kebab"}, {"-q", "camel"}, {"camel", "--nope"}, {"-z"}};
+      {}, {"kebab"}, {"-q", "camel"}, {"camel", "--nope"}, {"-z"}, {"ke\nbab"}, {"--x\ny"}};
   for (const auto& args : argumentLists) {
     const Outcome outcome = RunOn(args, "a-b\n");
     EXPECT_EQ(outcome.exitCode, 2) << testing::PrintToString(args);
@@ -98,13 +100,34 @@ TEST(Cli, UsageErrorsExitTwoWithOneLine) {
 }
 
 TEST(Cli, HelpAndVersion) {
-  const Outcome help = RunOn({"--help"}, "");
-  EXPECT_EQ(help.exitCode, 0);
-  EXPECT_EQ(help.out.rfind("Usage: caseconv [OPTION]... STYLE [FILE]...\n", 0), 0u);
-  EXPECT_EQ(help.err, "");
-  const Outcome version = RunOn({"--version"}, "");
-  EXPECT_EQ(version.exitCode, 0);
-  EXPECT_EQ(version.out, "caseconv " CASECONV_VERSION "\n");
+  for (const std::string option : {"--help", "-h"}) {
+    const Outcome help = RunOn({option, "camel"}, "");
+    EXPECT_EQ(help.exitCode, 0) << option;
+    EXPECT_EQ(help.out.rfind("Usage: caseconv [OPTION]... STYLE [FILE]...\n", 0), 0u) << option;
+    EXPECT_EQ(help.err, "");
+  }
+  for (const std::string option : {"--version", "-V"}) {
+    const Outcome version = RunOn({option}, "");
+    EXPECT_EQ(version.exitCode, 0) << option;
+    EXPECT_EQ(version.out, "caseconv " CASECONV_VERSION "\n") << option;
+  }
+}
+
+TEST(Cli, QuotesNamesThatAShellWouldSplitOrATerminalWouldNotShow) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/nonexistent/plain-name.txt", "/nonexistent/plain-name.txt"},
+      {"/nonexistent/\u00E9t\u00E9", "/nonexistent/\u00E9t\u00E9"},
+      {"/nonexistent/a b", "'/nonexistent/a b'"},
+      {"/nonexistent/bad\nname", "'/nonexistent/bad'$'\\n''name'"},
+      {"/nonexistent/it's", "\"/nonexistent/it's\""},
+      {"/nonexistent/$x'\t", "'/nonexistent/$x'\\'$'\\t'"},
+      {"/nonexistent/x\xFF\x1By", "'/nonexistent/x'$'\\377\\033''y'"},
+  };
+  for (const auto& [name, quoted] : cases) {
+    const Outcome outcome = RunOn({"camel", name}, "");
+    EXPECT_EQ(outcome.err, "caseconv: " + quoted + ": No such file or directory\n");
+    EXPECT_EQ(outcome.exitCode, 1);
+  }
 }
 
 TEST(Cli, ReportsAFailedWrite) {
@@ -179,8 +202,6 @@ TEST(Cli, StreamsInBoundedMemory) {
   EXPECT_LT(large.maxResidentKiB - small.maxResidentKiB, 8 * 1024)
       << "peak resident set grew from " << small.maxResidentKiB << " KiB";
 }
-
-}  // namespace
 
 std::string Contents(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY);
@@ -302,3 +323,96 @@ TEST(Cli, ConvertsInputThatArrivesInSmallPieces) {
   str::CamelCache.clear();
   str::StudlyCache.clear();
 }
+
+// The entries under a heading of --help ("Styles:", "Options:"), one per
+// line: a style's name, or every dash word of an option.
+std::vector<std::string> HelpEntries(const std::string& help, const std::string& heading) {
+  std::vector<std::string> entries;
+  std::istringstream lines(help.substr(help.find(heading + "\n") + heading.size() + 1));
+  for (std::string line; std::getline(lines, line) && !line.empty();) {
+    std::istringstream words(line);
+    for (std::string word; words >> word;) {
+      if (word.back() == ',') word.pop_back();
+      if (heading == "Styles:" || word[0] == '-') entries.push_back(word);
+      if (heading == "Styles:" || word[0] != '-') break;
+    }
+  }
+  return entries;
+}
+
+// The bold words that tag each paragraph of a man page section.
+std::vector<std::string> ManPageEntries(const std::string& page, const std::string& section) {
+  std::vector<std::string> entries;
+  std::istringstream lines(page.substr(page.find(".SH " + section + "\n")));
+  std::string line;
+  std::getline(lines, line);
+  for (bool tag = false; std::getline(lines, line) && line.rfind(".SH ", 0) != 0;) {
+    if (line == ".TP") {
+      tag = true;
+      continue;
+    }
+    if (tag && (line.rfind(".B ", 0) == 0 || line.rfind(".BR ", 0) == 0)) {
+      std::istringstream words(line.substr(line.find(' ') + 1));
+      for (std::string word; words >> word;) {
+        if (word.find_first_not_of("\",") == std::string::npos) continue;  // the ", " between
+        std::string plain;
+        for (std::size_t i = 0; i < word.size(); ++i) {
+          if (word[i] != '\\') plain += word[i];
+        }
+        entries.push_back(plain);
+      }
+    }
+    tag = false;
+  }
+  return entries;
+}
+
+TEST(Cli, ManPageListsWhatHelpLists) {
+  const std::string help = RunOn({"--help"}, "").out;
+  const std::string page = Contents(CASECONV_MAN_PAGE);
+  const auto helpStyles = HelpEntries(help, "Styles:");
+  ASSERT_EQ(helpStyles.size(), 4u) << help;
+  EXPECT_EQ(ManPageEntries(page, "STYLES"), helpStyles);
+  // The man page also documents "--", which --help leaves to the usage line.
+  auto pageOptions = ManPageEntries(page, "OPTIONS");
+  ASSERT_FALSE(pageOptions.empty());
+  EXPECT_EQ(pageOptions.back(), "--");
+  pageOptions.pop_back();
+  EXPECT_EQ(pageOptions, HelpEntries(help, "Options:"));
+  EXPECT_NE(page.find("\"caseconv " CASECONV_VERSION "\""), std::string::npos)
+      << "the version in .TH";
+}
+
+TEST(Cli, BashCompletionOffersOptionsThenStylesThenFiles) {
+  const std::string help = RunOn({"--help"}, "").out;
+  const std::string script =
+      "source \"$1\"; cd \"$2\"; shift 2; COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1));"
+      " _caseconv; printf '%s\\n' \"${COMPREPLY[@]}\"";
+  char folder[] = "/tmp/caseconv-completion-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string dir = folder;
+  const char* const files[] = {"/alpha.txt", "/b c.txt"};
+  for (const char* file : files) ::close(::creat((dir + file).c_str(), 0600));
+  const auto complete = [&](const std::vector<std::string>& words) {
+    std::vector<std::string> args = {"-c", script, "bash", CASECONV_COMPLETION, dir};
+    args.insert(args.end(), words.begin(), words.end());
+    return testing_support::Run("/bin/bash", args).out;
+  };
+  std::string allStyles;
+  for (const auto& style : HelpEntries(help, "Styles:")) allStyles += style + "\n";
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"caseconv", ""}, allStyles},
+      {{"caseconv", "c"}, "camel\n"},
+      {{"caseconv", "-z", "stu"}, "studly\n"},
+      {{"caseconv", "--v"}, "--version\n"},
+      {{"caseconv", "camel", "al"}, "alpha.txt\n"},
+      {{"caseconv", "-z", "camel", "b"}, "b c.txt\n"},
+  };
+  for (const auto& [words, expected] : cases) {
+    EXPECT_EQ(complete(words), expected) << testing::PrintToString(words);
+  }
+  for (const char* file : files) ::unlink((dir + file).c_str());
+  ::rmdir(folder);
+}
+
+}  // namespace
