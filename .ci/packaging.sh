@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs a static and a shared caseconv, checks what the shared object
-# exports, and builds and runs the consumer projects against both the install
-# trees and the source tree.
+# exports, builds the binary packages, and builds and runs the consumer
+# projects against the install trees, the unpacked .deb and the source tree
+# (once more with a parent that builds with sanitizers).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 work=$(mktemp -d)
@@ -51,3 +52,41 @@ echo "-- add_subdirectory consumer"
 cmake -S examples/consumers/add_subdirectory -B "$work/consumer-subdirectory" >/dev/null
 cmake --build "$work/consumer-subdirectory" --parallel >/dev/null
 "$work/consumer-subdirectory/consumer"
+
+echo "-- add_subdirectory consumer whose own flags turn on AddressSanitizer and UBSan"
+cmake -S examples/consumers/add_subdirectory -B "$work/consumer-subdirectory-sanitized" \
+  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+cmake --build "$work/consumer-subdirectory-sanitized" --parallel >/dev/null
+"$work/consumer-subdirectory-sanitized/consumer"
+
+echo "-- packages: .tar.gz and .deb"
+cmake --preset package -B "$work/build-package" >/dev/null
+cmake --build "$work/build-package" --parallel >/dev/null
+(cd "$work/build-package" && cpack -G "TGZ;DEB" >/dev/null)
+deb=$(find "$work/build-package" -maxdepth 1 -name 'caseconv_*.deb')
+tgz=$(find "$work/build-package" -maxdepth 1 -name 'caseconv-*.tar.gz')
+dpkg-deb --info "$deb"
+debFiles=$(dpkg-deb --contents "$deb")
+tgzFiles=$(tar -tzf "$tgz")
+echo "$debFiles"
+for file in usr/bin/caseconv usr/include/caseconv/str/str.hpp usr/share/man/man1/caseconv.1 \
+  usr/share/bash-completion/completions/caseconv usr/share/doc/caseconv/LICENSE; do
+  grep -q " \./$file\$" <<<"$debFiles" || { echo "the .deb lacks $file"; exit 1; }
+  grep -q "/${file#usr/}\$" <<<"$tgzFiles" || { echo "the .tar.gz lacks ${file#usr/}"; exit 1; }
+done
+grep -q 'libstdc++6' <<<"$(dpkg-deb --field "$deb" Depends)"
+
+echo "-- consumers against the unpacked .deb"
+tree="$work/deb-tree"
+dpkg -x "$deb" "$tree"
+test "$(printf 'a-b\n' | LD_LIBRARY_PATH="$tree/usr/lib/$(gcc -print-multiarch)" "$tree/usr/bin/caseconv" camel)" = "aB"
+cmake -S examples/consumers/find_package -B "$work/consumer-deb" -DCMAKE_PREFIX_PATH="$tree/usr" >/dev/null
+cmake --build "$work/consumer-deb" >/dev/null
+"$work/consumer-deb/consumer"
+pcdir=$(dirname "$(find "$tree" -name caseconv.pc)")
+flags=$(PKG_CONFIG_PATH="$pcdir" pkg-config --define-prefix --cflags --libs caseconv)
+case "$flags" in *"$tree"*) ;; *) echo "pkg-config points outside the unpacked tree: $flags"; exit 1 ;; esac
+# shellcheck disable=SC2086 # the flags are words
+g++ -std=c++20 examples/consumers/main.cpp $flags -Wl,-rpath,"$(dirname "$pcdir")" -o "$work/pkg-config-deb"
+"$work/pkg-config-deb"
