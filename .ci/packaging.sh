@@ -20,6 +20,7 @@ for kind in static shared; do
   prefix="$work/prefix-$kind"
   test -f "$prefix/include/caseconv/str/str.hpp"
   test -f "$prefix/include/caseconv/objects/string_map.hpp"
+  test -f "$prefix/include/caseconv/styles/styles.hpp"
   test -x "$prefix/bin/caseconv"
   test "$(printf 'a-b\n' | "$prefix/bin/caseconv" camel)" = "aB"
 
@@ -38,15 +39,15 @@ for kind in static shared; do
   "$work/pkg-config-$kind"
 done
 
-echo "-- shared: exported symbols are the str API and the caches' hash secret only"
+echo "-- shared: exported symbols are the str and styles APIs and the caches' hash secret only"
 so=$(find "$work/prefix-shared" -name 'libcaseconv.so.*' -type f | head -n 1)
 exports=$(nm -D --defined-only -C "$so" | awk '{ $1 = ""; $2 = ""; sub(/^  /, ""); print }')
 echo "$exports"
-unexpected=$(echo "$exports" | grep -vE '^str::(UCWords|Studly|LCFirst|Camel)(\[abi:cxx11\])?\(|^str::(SnakeCache|CamelCache|StudlyCache|UidFactory)$|^objects::detail::(processSecret|DrawProcessSecret\(\))$' || true)
+unexpected=$(echo "$exports" | grep -vE '^str::(UCWords|Studly|LCFirst|Camel)(\[abi:cxx11\])?\(|^str::(SnakeCache|CamelCache|StudlyCache|UidFactory)$|^objects::detail::(processSecret|DrawProcessSecret\(\))$|^styles::(Convert|AppendTo|Snake|Kebab|Constant|Camel|Pascal|Train|Title)(\[abi:cxx11\])?\(' || true)
 if [ -n "$unexpected" ]; then
   echo "unexpected exports:"; echo "$unexpected"; exit 1
 fi
-test "$(echo "$exports" | wc -l)" -eq 10
+test "$(echo "$exports" | wc -l)" -eq 19
 
 echo "-- add_subdirectory consumer"
 cmake -S examples/consumers/add_subdirectory -B "$work/consumer-subdirectory" >/dev/null

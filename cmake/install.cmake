@@ -1,5 +1,5 @@
 # Install rules: the library, its headers under include/caseconv/ (keeping
-# their str/ and objects/ folders), the tools with their man page and bash
+# their str/, styles/ and objects/ folders), the tools with their man page and bash
 # completion when they are built, a CMake package, a pkg-config file and the
 # licence.
 include(CMakePackageConfigHelpers)
@@ -11,6 +11,7 @@ install(TARGETS caseconv EXPORT caseconvTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES str/str.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/caseconv/str)
+install(FILES styles/styles.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/caseconv/styles)
 install(FILES objects/string_map.hpp objects/hash.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/caseconv/objects)
 if(CASECONV_BUILD_TOOLS)
   install(TARGETS caseconv-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 #include "tests/model/model.hpp"
 #include "tests/model/unicode_reference.hpp"
 #include "unicode/properties.hpp"
+#include "unicode/style_properties.hpp"
 
 namespace {
 
@@ -26,6 +28,41 @@ TEST(UnicodeTables, MatchReferenceForEveryCodePoint) {
     ASSERT_EQ(unicode::ToTitle(cp), ref.title[cp]) << Hex(cp);
     ASSERT_EQ(unicode::IsSeparator(cp), model::IsSeparator(cp)) << Hex(cp);
   }
+}
+
+std::vector<char32_t> FullOf(const std::map<char32_t, std::vector<char32_t>>& special,
+                             const std::vector<char32_t>& simple, char32_t cp) {
+  const auto it = special.find(cp);
+  return it != special.end() ? it->second : std::vector<char32_t>{simple[cp]};
+}
+
+std::vector<char32_t> Mapped(char32_t cp, unicode::Case to) {
+  const unicode::Mapping mapping = unicode::FullMapping(cp, to);
+  return {mapping.codePoints, mapping.codePoints + mapping.length};
+}
+
+TEST(UnicodeTables, WordStyleTablesMatchReferenceForEveryCodePoint) {
+  const model::UnicodeReference& ref = model::Reference();
+  using unicode::Kind;
+  for (char32_t cp = 0; cp < kCodePoints; ++cp) {
+    const Kind expected = ref.uppercaseLetter[cp]   ? Kind::kUpper
+                          : ref.lowercaseLetter[cp] ? Kind::kLower
+                          : ref.titlecaseLetter[cp] ? Kind::kTitle
+                          : ref.letter[cp]          ? Kind::kOtherLetter
+                          : ref.mark[cp]            ? Kind::kMark
+                          : ref.decimalNumber[cp]   ? Kind::kDigit
+                                                    : Kind::kOther;
+    ASSERT_EQ(unicode::KindOf(cp), expected) << Hex(cp);
+    ASSERT_EQ(unicode::IsCased(cp), ref.cased[cp]) << Hex(cp);
+    ASSERT_EQ(unicode::IsCaseIgnorable(cp), ref.caseIgnorable[cp]) << Hex(cp);
+    ASSERT_EQ(Mapped(cp, unicode::Case::kLower), FullOf(ref.fullLower, ref.lower, cp)) << Hex(cp);
+    ASSERT_EQ(Mapped(cp, unicode::Case::kUpper), FullOf(ref.fullUpper, ref.upper, cp)) << Hex(cp);
+    ASSERT_EQ(Mapped(cp, unicode::Case::kTitle), FullOf(ref.fullTitle, ref.title, cp)) << Hex(cp);
+  }
+  EXPECT_EQ(ref.fullLower.size(), 103u);
+  EXPECT_EQ(unicode::tables::kCapitalSigma, ref.finalSigmaFrom);
+  EXPECT_EQ(unicode::tables::kFinalSmallSigma, ref.finalSigmaTo);
+  EXPECT_EQ(unicode::KindOf(0x110000), Kind::kOther);
 }
 
 TEST(UnicodeTables, MappingsYieldScalarValuesAndNeverASpace) {

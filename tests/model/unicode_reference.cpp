@@ -17,27 +17,54 @@ char32_t ParseHex(const std::string& text) {
 }
 
 UnicodeReference Load(const char* path) {
-  UnicodeReference ref{std::vector<bool>(kCodePoints), std::vector<bool>(kCodePoints),
-                       std::vector<bool>(kCodePoints), std::vector<char32_t>(kCodePoints),
-                       std::vector<char32_t>(kCodePoints)};
-  for (char32_t cp = 0; cp < kCodePoints; ++cp) ref.lower[cp] = ref.title[cp] = cp;
+  const auto flags = [] { return std::vector<bool>(kCodePoints); };
+  const auto identity = [] {
+    std::vector<char32_t> map(kCodePoints);
+    for (char32_t cp = 0; cp < kCodePoints; ++cp) map[cp] = cp;
+    return map;
+  };
+  UnicodeReference ref{flags(), flags(), flags(), identity(), identity(), flags(), flags(), flags(),
+                       flags(), flags(), flags(), identity(), {},         {},      {}};
   std::ifstream file(path);
   if (!file) throw std::runtime_error(std::string("cannot open ") + path);
   for (std::string line; std::getline(file, line);) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream fields(line);
     std::string property, first, second;
-    fields >> property >> first >> second;
-    if (property == "Lowercase" || property == "Titlecase") {
-      (property == "Lowercase" ? ref.lower : ref.title)[ParseHex(first)] = ParseHex(second);
+    fields >> property >> first;
+    if (property == "Lowercase" || property == "Titlecase" || property == "Uppercase") {
+      fields >> second;
+      auto& map = property == "Lowercase"   ? ref.lower
+                  : property == "Titlecase" ? ref.title
+                                            : ref.upper;
+      map[ParseHex(first)] = ParseHex(second);
+    } else if (property.rfind("Full_", 0) == 0) {
+      auto& map = property == "Full_Lowercase"   ? ref.fullLower
+                  : property == "Full_Uppercase" ? ref.fullUpper
+                  : property == "Full_Titlecase"
+                      ? ref.fullTitle
+                      : throw std::runtime_error("unknown line: " + line);
+      auto& to = map[ParseHex(first)];
+      for (std::string cp; fields >> cp;) to.push_back(ParseHex(cp));
+    } else if (property == "Final_Sigma") {
+      fields >> second;
+      ref.finalSigmaFrom = ParseHex(first);
+      ref.finalSigmaTo = ParseHex(second);
     } else {
       const auto dots = first.find("..");
       const char32_t from = ParseHex(first.substr(0, dots));
       const char32_t to = dots == std::string::npos ? from : ParseHex(first.substr(dots + 2));
-      auto& set = property == "Letter"           ? ref.letter
-                  : property == "Decimal_Number" ? ref.decimalNumber
-                  : property == "White_Space"    ? ref.whiteSpace
-                                              : throw std::runtime_error("unknown line: " + line);
+      auto& set = property == "Letter"             ? ref.letter
+                  : property == "Decimal_Number"   ? ref.decimalNumber
+                  : property == "White_Space"      ? ref.whiteSpace
+                  : property == "Uppercase_Letter" ? ref.uppercaseLetter
+                  : property == "Lowercase_Letter" ? ref.lowercaseLetter
+                  : property == "Titlecase_Letter" ? ref.titlecaseLetter
+                  : property == "Mark"             ? ref.mark
+                  : property == "Cased"            ? ref.cased
+                  : property == "Case_Ignorable"
+                      ? ref.caseIgnorable
+                      : throw std::runtime_error("unknown line: " + line);
       for (char32_t cp = from; cp <= to; ++cp) set[cp] = true;
     }
     ++ref.lines;

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,18 @@ struct UnicodeReference {
   std::vector<bool> whiteSpace;
   std::vector<char32_t> lower;  // identity where there is no mapping
   std::vector<char32_t> title;  // identity where there is no mapping
+  // For the word styles.
+  std::vector<bool> uppercaseLetter;
+  std::vector<bool> lowercaseLetter;
+  std::vector<bool> titlecaseLetter;
+  std::vector<bool> mark;
+  std::vector<bool> cased;
+  std::vector<bool> caseIgnorable;
+  std::vector<char32_t> upper;  // identity where there is no mapping
+  // Special_Casing's unconditional mappings, where there is one.
+  std::map<char32_t, std::vector<char32_t>> fullLower, fullUpper, fullTitle;
+  char32_t finalSigmaFrom = 0;
+  char32_t finalSigmaTo = 0;
   std::size_t lines = 0;
 };
 

@@ -15,6 +15,18 @@ import decimalNumbers from '@unicode/unicode-12.0.0/General_Category/Decimal_Num
 import whiteSpace from '@unicode/unicode-12.0.0/Binary_Property/White_Space/code-points.mjs';
 import lowercase from '@unicode/unicode-12.0.0/Simple_Case_Mapping/Lowercase/code-points.mjs';
 import titlecase from '@unicode/unicode-12.0.0/Simple_Case_Mapping/Titlecase/code-points.mjs';
+// For the word styles: letter kinds, marks, case properties, full mappings.
+import uppercaseLetters from '@unicode/unicode-12.0.0/General_Category/Uppercase_Letter/code-points.mjs';
+import lowercaseLetters from '@unicode/unicode-12.0.0/General_Category/Lowercase_Letter/code-points.mjs';
+import titlecaseLetters from '@unicode/unicode-12.0.0/General_Category/Titlecase_Letter/code-points.mjs';
+import marks from '@unicode/unicode-12.0.0/General_Category/Mark/code-points.mjs';
+import cased from '@unicode/unicode-12.0.0/Binary_Property/Cased/code-points.mjs';
+import caseIgnorable from '@unicode/unicode-12.0.0/Binary_Property/Case_Ignorable/code-points.mjs';
+import uppercase from '@unicode/unicode-12.0.0/Simple_Case_Mapping/Uppercase/code-points.mjs';
+import specialLower from '@unicode/unicode-12.0.0/Special_Casing/Lowercase/code-points.mjs';
+import specialUpper from '@unicode/unicode-12.0.0/Special_Casing/Uppercase/code-points.mjs';
+import specialTitle from '@unicode/unicode-12.0.0/Special_Casing/Titlecase/code-points.mjs';
+import finalSigma from '@unicode/unicode-12.0.0/Special_Casing/Lowercase--Final_Sigma/code-points.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const unicodeDir = dirname(here);
@@ -50,7 +62,7 @@ for (const [from, to] of titlecase) titleDelta[from] = to - from;
 
 const records = [[0, 0, 0]];
 const recordIndexByKey = new Map([['0,0,0', 0]]);
-const recordOf = new Uint32Array(codePointCount);
+const recordIndexOf = new Uint32Array(codePointCount);
 for (let cp = 0; cp < codePointCount; ++cp) {
   const record = [flags[cp], lowerDelta[cp], titleDelta[cp]];
   const key = record.join(',');
@@ -60,12 +72,12 @@ for (let cp = 0; cp < codePointCount; ++cp) {
     records.push(record);
     recordIndexByKey.set(key, index);
   }
-  recordOf[cp] = index;
+  recordIndexOf[cp] = index;
 }
 
 const bytesFor = (count) => (count <= 0x100 ? 1 : count <= 0x10000 ? 2 : 4);
 
-function buildStages(shift) {
+function buildStages(shift, recordOf = recordIndexOf, recordCount = records.length) {
   const blockSize = 1 << shift;
   const stage1 = [];
   const stage2 = [];
@@ -82,15 +94,69 @@ function buildStages(shift) {
     stage1.push(index);
   }
   const blockCount = blockIndexByKey.size;
-  const size = stage1.length * bytesFor(blockCount) + stage2.length * bytesFor(records.length);
+  const size = stage1.length * bytesFor(blockCount) + stage2.length * bytesFor(recordCount);
   return { shift, stage1, stage2, blockCount, size };
 }
 
-let best;
-for (let shift = 4; shift <= 10; ++shift) {
-  const candidate = buildStages(shift);
-  if (!best || candidate.size < best.size) best = candidate;
+function smallestStages(recordOf, recordCount) {
+  let smallest;
+  for (let shift = 4; shift <= 10; ++shift) {
+    const candidate = buildStages(shift, recordOf, recordCount);
+    if (!smallest || candidate.size < smallest.size) smallest = candidate;
+  }
+  return smallest;
 }
+const best = smallestStages(recordIndexOf, records.length);
+
+// ---- Word-style tables ----------------------------------------------------
+// A second, independent record set: what a code point is for segmenting
+// words (its kind), Cased and Case_Ignorable for Final_Sigma, the simple
+// lower-, upper- and title-case deltas, and the index of its full mappings
+// in the special-casing list (Special_Casing's unconditional entries).
+
+const kind = { other: 0, upper: 1, lower: 2, title: 3, otherLetter: 4, mark: 5, digit: 6 };
+const styleFlagCased = 8;
+const styleFlagCaseIgnorable = 16;
+const kindOf = new Uint8Array(codePointCount);
+for (const cp of letters) kindOf[cp] = kind.otherLetter;
+for (const cp of uppercaseLetters) kindOf[cp] = kind.upper;
+for (const cp of lowercaseLetters) kindOf[cp] = kind.lower;
+for (const cp of titlecaseLetters) kindOf[cp] = kind.title;
+for (const cp of marks) kindOf[cp] = kind.mark;
+for (const cp of decimalNumbers) kindOf[cp] = kind.digit;
+const styleFlags = new Uint8Array(codePointCount);
+for (let cp = 0; cp < codePointCount; ++cp) styleFlags[cp] = kindOf[cp];
+for (const cp of cased) styleFlags[cp] |= styleFlagCased;
+for (const cp of caseIgnorable) styleFlags[cp] |= styleFlagCaseIgnorable;
+const upperDelta = new Int32Array(codePointCount);
+for (const [from, to] of uppercase) upperDelta[from] = to - from;
+
+const specialCodePoints = [...new Set([...specialLower.keys(), ...specialUpper.keys(), ...specialTitle.keys()])].sort(
+  (a, b) => a - b,
+);
+const specialIndex = new Map(specialCodePoints.map((cp, i) => [cp, i + 1]));
+const fullMapping = (special, simpleDelta, cp) => special.get(cp) ?? [cp + simpleDelta[cp]];
+const maxMappingLength = Math.max(
+  ...specialCodePoints.flatMap((cp) => [specialLower, specialUpper, specialTitle].map((m) => (m.get(cp) ?? [0]).length)),
+);
+if ([...finalSigma].length !== 1) throw new Error('expected one Final_Sigma mapping');
+const [[finalSigmaFrom, [finalSigmaTo]]] = [...finalSigma];
+
+const styleRecords = [[0, 0, 0, 0, 0]];
+const styleRecordIndexByKey = new Map([['0,0,0,0,0', 0]]);
+const styleRecordIndexOf = new Uint32Array(codePointCount);
+for (let cp = 0; cp < codePointCount; ++cp) {
+  const record = [styleFlags[cp], lowerDelta[cp], upperDelta[cp], titleDelta[cp], specialIndex.get(cp) ?? 0];
+  const key = record.join(',');
+  let index = styleRecordIndexByKey.get(key);
+  if (index === undefined) {
+    index = styleRecords.length;
+    styleRecords.push(record);
+    styleRecordIndexByKey.set(key, index);
+  }
+  styleRecordIndexOf[cp] = index;
+}
+const styleStages = smallestStages(styleRecordIndexOf, styleRecords.length);
 
 // Above ASCII, a word ends only after White_Space that is neither a letter
 // nor a digit: a handful of code points, all low in the BMP. A bitmap up to
@@ -122,7 +188,9 @@ const recordLines = records
   .join('\n');
 
 const header = `// Unicode ${unicodeVersion} character data for caseconv: general category Letter
-// and Decimal_Number, White_Space, and the simple lower- and title-case maps.
+// and Decimal_Number, White_Space, and the simple lower- and title-case maps;
+// for the word styles, letter kinds, marks, Cased, Case_Ignorable and the full
+// case mappings.
 //
 // GENERATED FILE, do not edit. Source: ${dataPackage} ${dataVersion}.
 // Regenerate from the repository root with:
@@ -178,6 +246,77 @@ inline constexpr std::array<std::uint64_t, ${separatorWords.length}> kSeparatorB
 ${cArray(separatorWords.map((w) => w + 'ULL'), 6)}
 };
 
+// ---- For the word styles --------------------------------------------------
+
+// A code point's kind, in the low three bits of StyleRecord::flags.
+enum class Kind : std::uint8_t {
+  kOther = ${kind.other},        // separates words
+  kUpper = ${kind.upper},        // Lu
+  kLower = ${kind.lower},        // Ll
+  kTitle = ${kind.title},        // Lt
+  kOtherLetter = ${kind.otherLetter},  // Lm, Lo
+  kMark = ${kind.mark},         // Mn, Mc, Me
+  kDigit = ${kind.digit},        // Nd
+};
+inline constexpr std::uint8_t kKindMask = 7;
+inline constexpr std::uint8_t kCased = ${styleFlagCased};
+inline constexpr std::uint8_t kCaseIgnorable = ${styleFlagCaseIgnorable};
+
+struct StyleRecord {
+  std::uint8_t flags;       // Kind, kCased, kCaseIgnorable
+  std::int32_t lowerDelta;  // simple mappings minus the code point
+  std::int32_t upperDelta;
+  std::int32_t titleDelta;
+  std::uint8_t special;  // 1 + index in kSpecialCasing, or 0
+};
+
+inline constexpr std::array<StyleRecord, ${styleRecords.length}> kStyleRecords = {{
+${styleRecords.map(([f, l, u, t, x]) => `    {${f}, ${l}, ${u}, ${t}, ${x}},`).join('\n')}
+}};
+
+inline constexpr unsigned kStyleBlockShift = ${styleStages.shift};
+inline constexpr std::size_t kStyleBlockSize = std::size_t{1} << kStyleBlockShift;
+inline constexpr std::size_t kStyleBlockCount = ${styleStages.blockCount};
+
+inline constexpr std::array<${cType(bytesFor(styleStages.blockCount))}, ${styleStages.stage1.length}> kStyleStage1 = {
+${cArray(styleStages.stage1, 16)}
+};
+
+inline constexpr std::array<${cType(bytesFor(styleRecords.length))}, ${styleStages.stage2.length}> kStyleStage2 = {
+${cArray(Array.from(styleStages.stage2), 16)}
+};
+
+// Full case mappings of Special_Casing's unconditional entries: up to
+// ${maxMappingLength} code points each, unused ones zero.
+inline constexpr std::size_t kMaxFullMapping = ${maxMappingLength};
+struct FullMapping {
+  std::uint8_t length;
+  std::array<char32_t, kMaxFullMapping> codePoints;
+};
+struct SpecialCasing {
+  char32_t codePoint;
+  FullMapping lower;
+  FullMapping upper;
+  FullMapping title;
+};
+inline constexpr std::array<SpecialCasing, ${specialCodePoints.length}> kSpecialCasing = {{
+${specialCodePoints
+  .map((cp) => {
+    const entry = (mapping) => {
+      const padded = [...mapping, ...Array(maxMappingLength - mapping.length).fill(0)];
+      return `{${mapping.length}, {${padded.map((c) => '0x' + hex(c)).join(', ')}}}`;
+    };
+    return `    {0x${hex(cp)}, ${entry(fullMapping(specialLower, lowerDelta, cp))}, ${entry(
+      fullMapping(specialUpper, upperDelta, cp),
+    )}, ${entry(fullMapping(specialTitle, titleDelta, cp))}},`;
+  })
+  .join('\n')}
+}};
+
+// Final_Sigma: the one conditional mapping the styles apply.
+inline constexpr char32_t kCapitalSigma = 0x${hex(finalSigmaFrom)};
+inline constexpr char32_t kFinalSmallSigma = 0x${hex(finalSigmaTo)};
+
 }  // namespace caseconv::unicode::tables
 `;
 
@@ -195,6 +334,18 @@ function rangesOf(flag) {
   return out;
 }
 
+function rangesOfSet(codePoints) {
+  const sorted = [...codePoints].sort((a, b) => a - b);
+  const out = [];
+  for (let i = 0; i < sorted.length; ++i) {
+    let j = i;
+    while (j + 1 < sorted.length && sorted[j + 1] === sorted[j] + 1) ++j;
+    out.push(i === j ? hex(sorted[i]) : `${hex(sorted[i])}..${hex(sorted[j])}`);
+    i = j;
+  }
+  return out;
+}
+
 const pairsOf = (map) => [...map].sort((a, b) => a[0] - b[0]).map(([f, t]) => `${hex(f)} ${hex(t)}`);
 
 const reference = [
@@ -205,11 +356,30 @@ const reference = [
   '# Each line is "<property> <code point>" or "<property> <first>..<last>" for the',
   '# properties Letter, Decimal_Number and White_Space, or "<mapping> <from> <to>"',
   '# for the simple mappings Lowercase and Titlecase; code points are in hex.',
+  '# For the word styles: the properties Uppercase_Letter, Lowercase_Letter,',
+  '# Titlecase_Letter, Mark, Cased and Case_Ignorable as ranges, the simple mapping',
+  '# Uppercase as pairs, "Full_Lowercase|Full_Uppercase|Full_Titlecase <from> <to>..."',
+  '# for Special_Casing\'s unconditional mappings, and "Final_Sigma <from> <to>".',
   ...rangesOf(flagLetter).map((r) => `Letter ${r}`),
   ...rangesOf(flagDecimalNumber).map((r) => `Decimal_Number ${r}`),
   ...rangesOf(flagWhiteSpace).map((r) => `White_Space ${r}`),
   ...pairsOf(lowercase).map((p) => `Lowercase ${p}`),
   ...pairsOf(titlecase).map((p) => `Titlecase ${p}`),
+  ...rangesOfSet(uppercaseLetters).map((r) => `Uppercase_Letter ${r}`),
+  ...rangesOfSet(lowercaseLetters).map((r) => `Lowercase_Letter ${r}`),
+  ...rangesOfSet(titlecaseLetters).map((r) => `Titlecase_Letter ${r}`),
+  ...rangesOfSet(marks).map((r) => `Mark ${r}`),
+  ...rangesOfSet(cased).map((r) => `Cased ${r}`),
+  ...rangesOfSet(caseIgnorable).map((r) => `Case_Ignorable ${r}`),
+  ...pairsOf(uppercase).map((p) => `Uppercase ${p}`),
+  ...[
+    ['Full_Lowercase', specialLower],
+    ['Full_Uppercase', specialUpper],
+    ['Full_Titlecase', specialTitle],
+  ].flatMap(([name, map]) =>
+    [...map].sort((a, b) => a[0] - b[0]).map(([from, to]) => `${name} ${hex(from)} ${to.map(hex).join(' ')}`),
+  ),
+  `Final_Sigma ${hex(finalSigmaFrom)} ${hex(finalSigmaTo)}`,
   '',
 ].join('\n');
 
@@ -217,5 +387,7 @@ writeFileSync(join(unicodeDir, 'tables.hpp'), header);
 writeFileSync(join(unicodeDir, 'reference.txt'), reference);
 console.log(
   `unicode/tables.hpp: ${records.length} records, block shift ${best.shift}, ` +
-    `${best.blockCount} blocks, ${best.size} bytes of index; unicode/reference.txt written`,
+    `${best.blockCount} blocks, ${best.size} bytes of index; word styles: ${styleRecords.length} records, ` +
+    `block shift ${styleStages.shift}, ${styleStages.size} bytes of index, ${specialCodePoints.length} special ` +
+    `casings; unicode/reference.txt written`,
 );

@@ -1,0 +1,24 @@
+// The word styles over a text that arrives in pieces, for the command-line
+// tool. Internal: not installed.
+
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "styles/styles.hpp"
+
+namespace styles::detail {
+
+// Appends the conversion of `piece` to out. `afterWord` says whether an
+// earlier piece of the same text produced a word (false at the start of a
+// text) and is updated. Converting a text piece by piece gives the bytes of
+// converting it whole when every piece but the last is a ConvertiblePrefix.
+void AppendWords(std::string& out, std::string_view piece, Style style, bool& afterWord);
+
+// The length of the longest prefix of text that ends right after a code
+// point that separates words (not an apostrophe, which may join), or 0.
+std::size_t ConvertiblePrefix(std::string_view text) noexcept;
+
+}  // namespace styles::detail
