@@ -1,5 +1,6 @@
 // Differential fuzz target: on arbitrary bytes, every public conversion must
-// equal the reference model, cold and warm, and keep its invariants.
+// equal the reference model, cold and warm, and keep its invariants; so must
+// every word style.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +10,10 @@
 #include <string_view>
 
 #include "str/str.hpp"
+#include "styles/styles.hpp"
 #include "tests/model/model.hpp"
+#include "tests/model/styles_model.hpp"
+#include "tests/model/unicode_reference.hpp"
 
 namespace {
 
@@ -22,6 +26,40 @@ void Require(bool ok, const char* what, std::string_view input) {
   if (ok) return;
   std::fprintf(stderr, "conversions_fuzzer: %s (input of %zu bytes)\n", what, input.size());
   std::abort();
+}
+
+// Whether text holds an upper- or title-case letter. Lower-casing leaves
+// one only where Unicode gives it no lower-case form (U+03D2, say), and such
+// a letter after a lower-case one starts a word the next time round.
+bool HasUpperOrTitleLetter(std::string_view text) {
+  const auto& ref = model::Reference();
+  for (const char32_t cp : model::Decode(text)) {
+    if (ref.uppercaseLetter[cp] || ref.titlecaseLetter[cp]) return true;
+  }
+  return false;
+}
+
+void CheckStyles(std::string_view input) {
+  constexpr styles::Style kStyles[] = {styles::Style::kSnake,    styles::Style::kKebab,
+                                       styles::Style::kConstant, styles::Style::kCamel,
+                                       styles::Style::kPascal,   styles::Style::kTrain,
+                                       styles::Style::kTitle};
+  constexpr char kJoiners[] = {'_', '-', '_', '\0', '\0', '-', ' '};
+  for (int s = 0; s < model::kStyleCount; ++s) {
+    const std::string out = styles::Convert(input, kStyles[s]);
+    Require(out == model::ConvertStyle(input, s), "a word style differs from the model", input);
+    Require(model::IsWellFormed(out), "a word style wrote ill-formed UTF-8", input);
+    if (kJoiners[s] != '\0' && !out.empty()) {
+      const char joiner = kJoiners[s];
+      const std::string doubled(2, joiner);
+      Require(
+          out.front() != joiner && out.back() != joiner && out.find(doubled) == std::string::npos,
+          "a leading, trailing or doubled joiner", input);
+    }
+    if ((s == 0 || s == 1) && !HasUpperOrTitleLetter(out)) {
+      Require(styles::Convert(out, kStyles[s]) == out, "snake or kebab is not idempotent", input);
+    }
+  }
 }
 
 void ClearCaches() {
@@ -60,5 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(model::IsWellFormed(studly), "Studly wrote ill-formed UTF-8", input);
   Require(str::CamelCache.find(input)->second == camelCold, "CamelCache holds another value",
           input);
+  CheckStyles(input);
   return 0;
 }

@@ -1,0 +1,150 @@
+#include "tests/model/styles_model.hpp"
+
+#include "tests/model/model.hpp"
+#include "tests/model/unicode_reference.hpp"
+
+namespace model {
+namespace {
+
+bool IsApostrophe(char32_t cp) { return cp == 0x27 || cp == 0x2019; }
+bool IsLetter(char32_t cp) { return Reference().letter[cp]; }
+bool IsMark(char32_t cp) { return Reference().mark[cp]; }
+bool IsWordCharacter(char32_t cp) {
+  return IsLetter(cp) || IsMark(cp) || Reference().decimalNumber[cp] || cp == 0xFFFD;
+}
+
+std::u32string Full(const std::map<char32_t, std::vector<char32_t>>& special,
+                    const std::vector<char32_t>& simple, char32_t cp) {
+  const auto it = special.find(cp);
+  if (it != special.end()) return std::u32string(it->second.begin(), it->second.end());
+  return std::u32string(1, simple[cp]);
+}
+
+// Final_Sigma, from its definition: a cased letter, then any case-ignorable
+// code points, before; no case-ignorable code points and then a cased
+// letter after.
+bool IsFinalSigma(const std::u32string& word, std::size_t i) {
+  const auto& ref = Reference();
+  bool before = false;
+  for (std::size_t j = i; j-- > 0;) {
+    if (ref.cased[word[j]]) {
+      before = true;
+      break;
+    }
+    if (!ref.caseIgnorable[word[j]]) break;
+  }
+  bool after = false;
+  for (std::size_t j = i + 1; j < word.size(); ++j) {
+    if (ref.cased[word[j]]) {
+      after = true;
+      break;
+    }
+    if (!ref.caseIgnorable[word[j]]) break;
+  }
+  return before && !after;
+}
+
+std::u32string Lower(const std::u32string& word, std::size_t from) {
+  const auto& ref = Reference();
+  std::u32string out;
+  for (std::size_t i = from; i < word.size(); ++i) {
+    if (word[i] == ref.finalSigmaFrom && IsFinalSigma(word, i)) {
+      out += ref.finalSigmaTo;
+    } else {
+      out += Full(ref.fullLower, ref.lower, word[i]);
+    }
+  }
+  return out;
+}
+
+std::u32string Upper(const std::u32string& word) {
+  std::u32string out;
+  for (const char32_t cp : word) out += Full(Reference().fullUpper, Reference().upper, cp);
+  return out;
+}
+
+std::u32string Capitalised(const std::u32string& word) {
+  return Full(Reference().fullTitle, Reference().title, word[0]) + Lower(word, 1);
+}
+
+}  // namespace
+
+std::vector<std::u32string> StyleWords(std::string_view text, int style) {
+  const auto& ref = Reference();
+  const bool title = style == 6;
+  const std::vector<char32_t> cps = Decode(text);
+  const std::size_t n = cps.size();
+
+  // Which apostrophes join: a letter right after, a letter before with only
+  // marks between.
+  std::vector<bool> joins(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!IsApostrophe(cps[i]) || i + 1 == n || !IsLetter(cps[i + 1])) continue;
+    std::size_t j = i;
+    while (j > 0 && IsMark(cps[j - 1])) --j;
+    joins[i] = j > 0 && IsLetter(cps[j - 1]);
+  }
+
+  std::vector<std::u32string> words;
+  for (std::size_t i = 0; i < n;) {
+    if (!IsWordCharacter(cps[i])) {
+      ++i;
+      continue;
+    }
+    // A run, as the code points the case rules see.
+    std::u32string run;
+    for (; i < n && (IsWordCharacter(cps[i]) || joins[i]); ++i) {
+      if (!joins[i] || title) run += cps[i];
+    }
+    const auto upperOrTitle = [&](char32_t cp) {
+      return ref.uppercaseLetter[cp] || ref.titlecaseLetter[cp];
+    };
+    std::u32string word;
+    for (std::size_t k = 0; k < run.size(); ++k) {
+      bool starts = false;
+      if (k > 0 && upperOrTitle(run[k])) {
+        std::size_t p = k;
+        while (p > 0 && IsMark(run[p - 1])) --p;
+        std::size_t q = k + 1;
+        while (q < run.size() && IsMark(run[q])) ++q;
+        if (p > 0) {
+          const char32_t before = run[p - 1];
+          const bool lowerAfter = q < run.size() && ref.lowercaseLetter[run[q]];
+          starts = ref.lowercaseLetter[before] || ref.decimalNumber[before] ||
+                   (ref.uppercaseLetter[before] && lowerAfter);
+        }
+      }
+      if (starts) {
+        words.push_back(word);
+        word.clear();
+      }
+      word += run[k];
+    }
+    words.push_back(word);
+  }
+  return words;
+}
+
+std::string ConvertStyle(std::string_view text, int style) {
+  const std::vector<std::u32string> words = StyleWords(text, style);
+  const char* joiner = style == 0 || style == 2   ? "_"
+                       : style == 1 || style == 5 ? "-"
+                       : style == 6               ? " "
+                                                  : "";
+  std::string out;
+  for (std::size_t w = 0; w < words.size(); ++w) {
+    if (w > 0) out += joiner;
+    std::u32string cased;
+    if (style <= 1 || (style == 3 && w == 0)) {
+      cased = Lower(words[w], 0);
+    } else if (style == 2) {
+      cased = Upper(words[w]);
+    } else {
+      cased = Capitalised(words[w]);
+    }
+    for (const char32_t cp : cased) out += Encode(cp);
+  }
+  return out;
+}
+
+}  // namespace model

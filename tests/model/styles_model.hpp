@@ -1,0 +1,21 @@
+// The word styles written the plainest way, as an oracle: decode to code
+// points, mark what each is from the plain reference data, split into a
+// vector of words, re-case each, join. Style numbers follow styles::Style:
+// snake, kebab, constant, camel, pascal, train, title.
+
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace model {
+
+inline constexpr int kStyleCount = 7;
+
+// The words a style sees (apostrophes kept only for title, style 6).
+std::vector<std::u32string> StyleWords(std::string_view text, int style);
+
+std::string ConvertStyle(std::string_view text, int style);
+
+}  // namespace model

@@ -1,0 +1,239 @@
+// The word styles: their rules by example, every style against the plain
+// model on seeded random texts, and conversion in pieces.
+
+#include "styles/styles.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "str/str.hpp"
+#include "styles/pieces.hpp"
+#include "tests/model/styles_model.hpp"
+
+namespace {
+
+using namespace std::string_literals;
+using styles::Style;
+
+constexpr std::array kStyles = {Style::kSnake,  Style::kKebab, Style::kConstant, Style::kCamel,
+                                Style::kPascal, Style::kTrain, Style::kTitle};
+
+struct Case {
+  std::string input;
+  std::string expected;
+};
+
+void ExpectAll(Style style, const std::vector<Case>& cases) {
+  for (const auto& c : cases) {
+    EXPECT_EQ(styles::Convert(c.input, style), c.expected) << testing::PrintToString(c.input);
+  }
+}
+
+TEST(Styles, SeparatorsVanishAndNeverMakeEmptyWords) {
+  ExpectAll(Style::kSnake,
+            {
+                {"foo bar", "foo_bar"},
+                {"  --foo__bar..baz--  ", "foo_bar_baz"},
+                {"a\0b"s, "a_b"},
+                {"a\tb\nc\r\nd", "a_b_c_d"},
+                {"caf\u00E9\u00A9latte", "caf\u00E9_latte"},  // © is a symbol
+                {"x\u2014y\U0001F600z", "x_y_z"},             // dash, emoji
+                {"a\u200Db", "a_b"},                          // ZWJ is a format character
+                {"x\u00B2y", "x_y"},                          // ² is no decimal digit
+                {"", ""},
+                {"-_- .. !?", ""},
+                {"\u0663\u0664abc", "\u0663\u0664abc"},  // Arabic-Indic digits are Nd
+            });
+}
+
+TEST(Styles, ApostrophesJoinLettersOnly) {
+  ExpectAll(Style::kSnake, {
+                               {"don't", "dont"},
+                               {"don\u2019t", "dont"},
+                               {"O'Reilly", "o_reilly"},
+                               {"C\u00F4te d'Ivoire", "c\u00F4te_d_ivoire"},
+                               {"rock 'n' roll", "rock_n_roll"},
+                               {"e\u0301'x", "e\u0301x"},  // a mark after the first letter
+                               {"a'1", "a_1"},
+                               {"1'a", "1_a"},
+                               {"a''b", "a_b"},
+                               {"'quoted'", "quoted"},
+                           });
+  ExpectAll(Style::kTitle, {
+                               {"David's code", "David's Code"},
+                               {"O'Reilly", "O'reilly"},
+                               {"C\u00F4te d'Ivoire", "C\u00F4te D'ivoire"},
+                               {"don\u2019t STOP", "Don\u2019t Stop"},
+                               {"rock 'n' roll", "Rock N Roll"},
+                           });
+}
+
+TEST(Styles, CaseBoundariesAndAcronyms) {
+  ExpectAll(Style::kSnake, {
+                               {"fooBar", "foo_bar"},
+                               {"MP3Player", "mp3_player"},
+                               {"99BOTTLES", "99_bottles"},
+                               {"XMLHttpRequest", "xml_http_request"},
+                               {"HTTPServer", "http_server"},
+                               {"ABcDE", "a_bc_de"},
+                               {"IDs", "i_ds"},
+                               {"userID", "user_id"},
+                               {"foo2bar", "foo2bar"},
+                               {"v2", "v2"},
+                               {"address1", "address1"},
+                               {"12ft", "12ft"},
+                               {"English\u4E2D\u6587", "english\u4E2D\u6587"},
+                               {"a\xFF"
+                                "B",
+                                "a\uFFFDb"},                         // U+FFFD never ends a word
+                               {"e\u0301Tude", "e\u0301_tude"},      // marks are transparent
+                               {"\u01C5a\u01C5", "\u01C6a_\u01C6"},  // Lt starts a word after Ll
+                           });
+}
+
+TEST(Styles, EveryFormOfOneInput) {
+  const std::string input = "XMLHttpRequest_v2 final-answer";
+  const std::array<std::string, 7> expected = {
+      "xml_http_request_v2_final_answer", "xml-http-request-v2-final-answer",
+      "XML_HTTP_REQUEST_V2_FINAL_ANSWER", "xmlHttpRequestV2FinalAnswer",
+      "XmlHttpRequestV2FinalAnswer",      "Xml-Http-Request-V2-Final-Answer",
+      "Xml Http Request V2 Final Answer"};
+  for (std::size_t s = 0; s < kStyles.size(); ++s) {
+    EXPECT_EQ(styles::Convert(input, kStyles[s]), expected[s]) << s;
+  }
+  EXPECT_EQ(styles::Snake(input), expected[0]);
+  EXPECT_EQ(styles::Kebab(input), expected[1]);
+  EXPECT_EQ(styles::Constant(input), expected[2]);
+  EXPECT_EQ(styles::Camel(input), expected[3]);
+  EXPECT_EQ(styles::Pascal(input), expected[4]);
+  EXPECT_EQ(styles::Train(input), expected[5]);
+  EXPECT_EQ(styles::Title(input), expected[6]);
+  EXPECT_EQ(styles::Camel("HTTP_SERVER"), "httpServer");
+}
+
+TEST(Styles, FullCaseMappingsAndFinalSigma) {
+  ExpectAll(Style::kTitle, {
+                               {"\u01C6emal", "\u01C5emal"},
+                               {"\uFB01le_name", "File Name"},
+                               {"\u00DFtra\u00DFe", "Sstra\u00DFe"},
+                               {"\u10E5\u10D0\u10E0\u10D7\u10E3\u10DA\u10D8",
+                                "\u10E5\u10D0\u10E0\u10D7\u10E3\u10DA\u10D8"},
+                           });
+  ExpectAll(Style::kConstant, {
+                                  {"stra\u00DFe", "STRASSE"},
+                                  {"\u10E5\u10D0\u10E0\u10D7\u10E3\u10DA\u10D8",
+                                   "\u1CA5\u1C90\u1CA0\u1C97\u1CA3\u1C9A\u1C98"},
+                                  {"\u0390", "\u0399\u0308\u0301"},
+                              });
+  ExpectAll(Style::kSnake,
+            {
+                {"\u039F\u0394\u03A5\u03A3\u03A3\u0395\u03A5\u03A3",
+                 "\u03BF\u03B4\u03C5\u03C3\u03C3\u03B5\u03C5\u03C2"},
+                {"\u0391\u03A3 \u0392\u03A3", "\u03B1\u03C2_\u03B2\u03C2"},
+                {"\u03A3", "\u03C3"},                           // nothing cased before
+                {"\u0391\u03A3'\u0391", "\u03B1\u03C3\u03B1"},  // a letter follows (joined)
+                {"\u0130stanbul", "i\u0307stanbul"},
+            });
+  EXPECT_EQ(styles::Pascal("\u0391\u03A3"), "\u0391\u03C2");
+}
+
+TEST(Styles, IllFormedAndZeroBytesStayVisibleOrSeparate) {
+  ExpectAll(Style::kSnake, {
+                               {"\xFF", "\uFFFD"},
+                               {"a\xC0\xAF"
+                                "b",
+                                "a\uFFFD\uFFFDb"},
+                               {"\xE2\x82", "\uFFFD\uFFFD"},
+                               {"a\0\0b"s, "a_b"},
+                           });
+  EXPECT_EQ(styles::Constant("\xED\xA0\x80x"), "\uFFFD\uFFFD\uFFFDX");
+}
+
+TEST(Styles, NeverTouchTheCaches) {
+  str::StudlyCache.clear();
+  str::CamelCache.clear();
+  for (const Style style : kStyles) (void)styles::Convert("foo_bar", style);
+  EXPECT_EQ(str::StudlyCache.size(), 0u);
+  EXPECT_EQ(str::CamelCache.size(), 0u);
+  EXPECT_EQ(str::SnakeCache.size(), 0u);
+}
+
+TEST(Styles, AppendToAppends) {
+  std::string out = "prefix:";
+  styles::AppendTo(out, "fooBar", Style::kKebab);
+  styles::AppendTo(out, "", Style::kKebab);
+  styles::AppendTo(out, "x", Style::kKebab);
+  EXPECT_EQ(out, "prefix:foo-barx");
+}
+
+// Pieces a random text is built from: every class of code point the rules
+// distinguish, ill-formed fragments, and the special mappings.
+const std::vector<std::string> kPieces = {
+    "a",          "b",          "Z",      "Q",      "3",        "_",
+    "-",          " ",          "'",      "\u2019", "\0"s,      "\u00E9",
+    "\u00C9",     "\u0301",     "\u00DF", "\u01C4", "\u01C5",   "\u01C6",
+    "\u0130",     "\u03A3",     "\u03C3", "\u0391", "\u0390",   "\u10D0",
+    "\u4E2D",     "\u02B0",     "\u0663", "\u00B2", "\u00A9",   "\u200D",
+    "\uFB01",     "\uFFFD",     "\xFF",   "\xC0",   "\xE2\x82", "\xED\xA0\x80",
+    "\U0001F600", "\U00010428", "\u1F88", "\u0149"};
+
+std::string RandomText(std::mt19937& random, int maxPieces) {
+  std::uniform_int_distribution<std::size_t> pick(0, kPieces.size() - 1);
+  std::uniform_int_distribution<int> count(0, maxPieces);
+  std::string text;
+  for (int n = count(random); n > 0; --n) text += kPieces[pick(random)];
+  return text;
+}
+
+TEST(StylesModelDifferential, SeededRandomTexts) {
+  std::mt19937 random(9);
+  for (int i = 0; i < 20000; ++i) {
+    const std::string text = RandomText(random, i % 100 == 0 ? 200 : 12);
+    for (std::size_t s = 0; s < kStyles.size(); ++s) {
+      ASSERT_EQ(styles::Convert(text, kStyles[s]), model::ConvertStyle(text, static_cast<int>(s)))
+          << "style " << s << ": " << testing::PrintToString(text);
+    }
+  }
+}
+
+TEST(StylesModelDifferential, EveryInputOfOneAndTwoBytes) {
+  for (int a = 0; a < 256; ++a) {
+    for (int b = -1; b < 256; ++b) {
+      std::string text(1, static_cast<char>(a));
+      if (b >= 0) text += static_cast<char>(b);
+      for (std::size_t s = 0; s < kStyles.size(); ++s) {
+        ASSERT_EQ(styles::Convert(text, kStyles[s]), model::ConvertStyle(text, static_cast<int>(s)))
+            << "style " << s << ": " << testing::PrintToString(text);
+      }
+    }
+  }
+}
+
+TEST(StylesModelDifferential, PiecesCutAfterSeparatorsConvertAsTheWhole) {
+  std::mt19937 random(3);
+  for (int i = 0; i < 3000; ++i) {
+    const std::string text = RandomText(random, 60);
+    for (const Style style : kStyles) {
+      std::string out;
+      bool afterWord = false;
+      std::string_view rest = text;
+      // As the tool reads: a few bytes more each time, converting what can be.
+      for (std::size_t seen = 0; seen < rest.size();) {
+        seen = std::min<std::size_t>(rest.size(), seen + 1 + random() % 8);
+        const std::size_t cut = styles::detail::ConvertiblePrefix(rest.substr(0, seen));
+        styles::detail::AppendWords(out, rest.substr(0, cut), style, afterWord);
+        rest.remove_prefix(cut);
+        seen -= cut;
+      }
+      styles::detail::AppendWords(out, rest, style, afterWord);
+      ASSERT_EQ(out, styles::Convert(text, style)) << testing::PrintToString(text);
+    }
+  }
+}
+
+}  // namespace
