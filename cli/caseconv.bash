@@ -2,7 +2,7 @@
 
 _caseconv() {
   local cur=${COMP_WORDS[COMP_CWORD]}
-  local styles="studly camel ucwords lcfirst"
+  local styles="snake kebab constant camel pascal train title studly ucwords lcfirst"
   local options="-z --null -h --help -V --version --"
   local i word have_style="" options_ended=""
   for ((i = 1; i < COMP_CWORD; i++)); do

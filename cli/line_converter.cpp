@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "io/write_all.hpp"
 #include "str/conversion.hpp"
+#include "styles/pieces.hpp"
 
 namespace cli {
 namespace {
@@ -30,18 +32,44 @@ std::size_t ConvertibleNow(std::string_view rest) {
 
 }  // namespace
 
+constexpr std::pair<std::string_view, Style> kStyleNames[] = {
+    {"snake", Style::kSnake},     {"kebab", Style::kKebab},   {"constant", Style::kConstant},
+    {"camel", Style::kCamel},     {"pascal", Style::kPascal}, {"train", Style::kTrain},
+    {"title", Style::kTitle},     {"studly", Style::kStudly}, {"ucwords", Style::kUCWords},
+    {"lcfirst", Style::kLCFirst},
+};
+
+bool IsWordStyle(Style style) {
+  return style != Style::kStudly && style != Style::kUCWords && style != Style::kLCFirst;
+}
+
+styles::Style WordStyle(Style style) {
+  switch (style) {
+    case Style::kSnake:
+      return styles::Style::kSnake;
+    case Style::kKebab:
+      return styles::Style::kKebab;
+    case Style::kConstant:
+      return styles::Style::kConstant;
+    case Style::kCamel:
+      return styles::Style::kCamel;
+    case Style::kPascal:
+      return styles::Style::kPascal;
+    case Style::kTrain:
+      return styles::Style::kTrain;
+    default:
+      return styles::Style::kTitle;
+  }
+}
+
 bool ParseStyle(std::string_view name, Style& style) {
-  if (name == "studly")
-    style = Style::kStudly;
-  else if (name == "camel")
-    style = Style::kCamel;
-  else if (name == "ucwords")
-    style = Style::kUCWords;
-  else if (name == "lcfirst")
-    style = Style::kLCFirst;
-  else
-    return false;
-  return true;
+  for (const auto& [known, value] : kStyleNames) {
+    if (name == known) {
+      style = value;
+      return true;
+    }
+  }
+  return false;
 }
 
 LineConverter::LineConverter(Style style, char terminator, int outputFd)
@@ -53,7 +81,10 @@ LineConverter::LineConverter(Style style, char terminator, int outputFd)
 void LineConverter::StartLine() noexcept {
   lineStart_ = output_.size();
   wordStart_ = true;
-  lowerPending_ = style_ == Style::kCamel || style_ == Style::kLCFirst;
+  lowerPending_ = style_ == Style::kLCFirst;
+  pending_.clear();
+  searched_ = 0;
+  afterWord_ = false;
 }
 
 int LineConverter::ConvertAll(int fd, bool mayBlock) {
@@ -97,16 +128,16 @@ void LineConverter::ConvertPiece(std::string_view piece) {
     case Style::kStudly:
       str::detail::AppendStudly(output_, piece, wordStart_);
       break;
-    case Style::kCamel:
-      str::detail::AppendStudly(output_, piece, wordStart_);
-      LowerFirstIfKnown(false);
-      break;
     case Style::kUCWords:
       str::detail::AppendTitleCaseWords(output_, piece, wordStart_);
       break;
     case Style::kLCFirst:
       output_.append(piece);
       LowerFirstIfKnown(false);
+      break;
+    default:
+      pending_.append(piece);
+      ConvertWords(false, false);
       break;
   }
   if (output_.size() >= kBlockSize) Flush();
@@ -120,8 +151,32 @@ void LineConverter::LowerFirstIfKnown(bool lineEnded) {
   lowerPending_ = false;
 }
 
+void LineConverter::ConvertWords(bool lineEnded, bool terminated) {
+  std::string_view words = pending_;
+  // In a line that ends in CR LF, the CR belongs to the terminator; while
+  // the line goes on, a last CR may still turn out to be that one.
+  const bool crlf = terminator_ == '\n' && !words.empty() && words.back() == '\r';
+  if (crlf && (!lineEnded || terminated)) words.remove_suffix(1);
+  std::size_t convert = words.size();
+  if (!lineEnded) {
+    // Only up to the last separator: what follows it may continue a word.
+    // A separator may begin up to three bytes before where the last search
+    // stopped, if its bytes were not all there yet.
+    const std::size_t from = searched_ > 3 ? searched_ - 3 : 0;
+    convert = styles::detail::ConvertiblePrefix(words, from);
+    searched_ = words.size();
+  }
+  if (convert != 0) {
+    styles::detail::AppendWords(output_, words.substr(0, convert), WordStyle(style_), afterWord_);
+    pending_.erase(0, convert);
+    searched_ -= std::min(searched_, convert);
+  }
+  if (lineEnded && crlf && terminated) output_.push_back('\r');
+}
+
 void LineConverter::EndLine(bool terminated) {
   LowerFirstIfKnown(true);
+  if (IsWordStyle(style_)) ConvertWords(true, terminated);
   if (terminated) output_.push_back(terminator_);
   StartLine();
   if (output_.size() >= kBlockSize) Flush();
@@ -129,6 +184,7 @@ void LineConverter::EndLine(bool terminated) {
 
 void LineConverter::AbandonLine() noexcept {
   output_.resize(lineStart_);
+  pending_.clear();
   carried_ = 0;
   StartLine();
 }

@@ -1,6 +1,7 @@
 // Streams lines from file descriptors through one conversion into an output
 // descriptor. Lines of any length are converted in pieces as they arrive, so
-// memory stays at the I/O buffers whatever the input holds.
+// memory stays at the I/O buffers whatever the input holds (for the word
+// styles: plus the longest run of text without a separator).
 
 #pragma once
 
@@ -11,7 +12,20 @@
 
 namespace cli {
 
-enum class Style { kStudly, kCamel, kUCWords, kLCFirst };
+// The library's str conversions, which keep each letter's case, and the word
+// styles, which find words and re-case them.
+enum class Style {
+  kStudly,
+  kUCWords,
+  kLCFirst,
+  kSnake,
+  kKebab,
+  kConstant,
+  kCamel,
+  kPascal,
+  kTrain,
+  kTitle,
+};
 
 // The style named on the command line, if it is one.
 bool ParseStyle(std::string_view name, Style& style);
@@ -43,6 +57,7 @@ class LineConverter {
   void EndLine(bool terminated);
   void LowerFirstIfKnown(bool lineEnded);
   void StartLine() noexcept;
+  void ConvertWords(bool lineEnded, bool terminated);
 
   Style style_;
   char terminator_;
@@ -54,7 +69,12 @@ class LineConverter {
   std::string output_;
   std::size_t lineStart_ = 0;  // where the current line's output begins in output_
   bool wordStart_ = true;
-  bool lowerPending_ = false;  // camel, lcfirst: the line's first code point is not lowered yet
+  bool lowerPending_ = false;  // lcfirst: the line's first code point is not lowered yet
+  // The word styles: the line's bytes after its last separator, how many of
+  // them have been searched for one, and whether the line has had a word.
+  std::string pending_;
+  std::size_t searched_ = 0;
+  bool afterWord_ = false;
 };
 
 }  // namespace cli

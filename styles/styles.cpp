@@ -248,9 +248,9 @@ void AppendWords(std::string& out, std::string_view text, Style style, bool& aft
   }
 }
 
-std::size_t ConvertiblePrefix(std::string_view text) noexcept {
+std::size_t ConvertiblePrefix(std::string_view text, std::size_t from) noexcept {
   std::size_t prefix = 0;
-  for (std::size_t pos = 0; pos < text.size();) {
+  for (std::size_t pos = from; pos < text.size();) {
     const Unit unit = Read(text, pos);
     pos += unit.width;
     if (unit.cls == Class::kSeparator) prefix = pos;

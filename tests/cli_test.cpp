@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "str/str.hpp"
+#include "styles/styles.hpp"
 #include "tests/process.hpp"
 
 namespace {
@@ -42,6 +43,21 @@ Outcome RunOn(const std::vector<std::string>& args, const std::string& input) {
   return testing_support::Run(kTool, args, Stdout::kPipe, stdinFile.path());
 }
 
+// Every style the tool has, and what the library gives for one line in it.
+const std::string kStyleNames[] = {"snake", "kebab", "constant", "camel",   "pascal",
+                                   "train", "title", "studly",   "ucwords", "lcfirst"};
+
+std::string ConvertLikeTheTool(const std::string& style, std::string_view line) {
+  if (style == "studly") return str::Studly(line);
+  if (style == "ucwords") return str::UCWords(line);
+  if (style == "lcfirst") return str::LCFirst(line);
+  const std::string_view names[] = {"snake", "kebab", "constant", "camel", "pascal", "train"};
+  for (std::size_t i = 0; i < std::size(names); ++i) {
+    if (style == names[i]) return styles::Convert(line, static_cast<styles::Style>(i));
+  }
+  return styles::Title(line);
+}
+
 struct LinesCase {
   std::vector<std::string> args;
   std::string input;
@@ -65,6 +81,18 @@ TEST(Cli, ConvertsEachLineKeepingItsTerminator) {
       {{"camel", "--null"}, "x-y\0"s, "xY\0"s},
       {{"camel", "-"}, "a-b\n", "aB\n"},
       {{"camel", "--", "-"}, "a-b\n", "aB\n"},
+      {{"camel"}, "HTTP_SERVER\nuser_id\n", "httpServer\nuserId\n"},
+      {{"snake"}, "XMLHttpRequest\nfooBar baz\n", "xml_http_request\nfoo_bar_baz\n"},
+      {{"kebab"}, "userID\n", "user-id\n"},
+      {{"constant"}, "stra\u00DFe-x\n", "STRASSE_X\n"},
+      {{"pascal"}, "foo_bar-baz\n", "FooBarBaz\n"},
+      {{"train"}, "foo_bar-baz", "Foo-Bar-Baz"},
+      {{"title"}, "don't_stop\n", "Don't Stop\n"},
+      // In the word styles a CR before the newline is part of the terminator;
+      // elsewhere, and with -z, it is a separator.
+      {{"snake"}, "fooBar\r\n\r\nx\ry\r", "foo_bar\r\n\r\nx_y"},
+      {{"-z", "snake"}, "fooBar\r\0"s, "foo_bar\0"s},
+      {{"studly"}, "a-b\r\n", "AB\r\n"},
   };
   for (const auto& c : cases) {
     const Outcome outcome = RunOn(c.args, c.input);
@@ -88,7 +116,7 @@ TEST(Cli, ReadsFilesInOrderAndGoesOnPastOnesItCannotRead) {
 
 TEST(Cli, UsageErrorsExitTwoWithOneLine) {
   const std::vector<std::vector<std::string>> argumentLists = {
-      {}, {"kebab"}, {"-q", "camel"}, {"camel", "--nope"}, {"-z"}, {"ke\nbab"}, {"--x\ny"}};
+      {}, {"dromedary"}, {"-q", "camel"}, {"camel", "--nope"}, {"-z"}, {"ke\nbab"}, {"--x\ny"}};
   for (const auto& args : argumentLists) {
     const Outcome outcome = RunOn(args, "a-b\n");
     EXPECT_EQ(outcome.exitCode, 2) << testing::PrintToString(args);
@@ -155,15 +183,9 @@ TEST(Cli, MatchesTheLibraryOnLongAndVariedLines) {
   }
   std::string input;
   for (const auto& line : lines) input += line + "\n";
-  for (const std::string style : {"camel", "studly", "ucwords", "lcfirst"}) {
+  for (const std::string& style : kStyleNames) {
     std::string expected;
-    for (const auto& line : lines) {
-      expected += style == "camel"     ? str::Camel(line)
-                  : style == "studly"  ? str::Studly(line)
-                  : style == "ucwords" ? str::UCWords(line)
-                                       : str::LCFirst(line);
-      expected += "\n";
-    }
+    for (const auto& line : lines) expected += ConvertLikeTheTool(style, line) + "\n";
     const Outcome outcome = RunOn({style}, input);
     ASSERT_EQ(outcome.exitCode, 0) << style;
     EXPECT_TRUE(outcome.out == expected) << style;
@@ -275,39 +297,35 @@ TEST(Cli, WritesWhatItHasConvertedBeforeWaitingForMoreInput) {
   testing_support::Conversation tool(kTool, {"camel"});
   tool.Send("foo_bar\n");
   EXPECT_EQ(tool.Receive(7, 10000), "fooBar\n");
-  // The start of a line is written once its first letter is settled.
+  // Of an unfinished line, what is settled: up to the last separator.
   tool.Send("some_long_name");
-  EXPECT_EQ(tool.Receive(12, 10000), "someLongName");
+  EXPECT_EQ(tool.Receive(8, 10000), "someLong");
   tool.Send("_x\n");
-  EXPECT_EQ(tool.Receive(2, 10000), "X\n");
+  EXPECT_EQ(tool.Receive(6, 10000), "NameX\n");
   EXPECT_EQ(tool.Wait(), 0);
 }
 
 TEST(Cli, ConvertsInputThatArrivesInSmallPieces) {
-  // Reads from a pipe end anywhere: inside a UTF-8 sequence, a word, the
-  // first letter that camel lowers.
+  // Reads from a pipe end anywhere: inside a UTF-8 sequence, a word, a CR
+  // LF, the first letter that lcfirst lowers.
   std::mt19937 random(11);
-  const std::string pieces[] = {"a",      "B",    "-",        "_",          " ", "\u00C9",
-                                "\u01C5", "\xFF", "\xE2\x82", "\U00010400", "1", "\n"};
+  const std::string pieces[] = {"a",      "B",      "-",        "_",          " ", "\u00C9",
+                                "\u01C5", "\xFF",   "\xE2\x82", "\U00010400", "1", "\n",
+                                "\r",     "\u2014", "'",        "\u03A3"};
   std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
   std::string input;
   while (input.size() < 6000) input += pieces[pick(random)];
-  for (const std::string style : {"camel", "studly", "ucwords", "lcfirst"}) {
+  for (const std::string& style : kStyleNames) {
+    const bool word = style != "studly" && style != "ucwords" && style != "lcfirst";
     std::string expected;
     std::size_t from = 0;
     for (std::size_t end; (end = input.find('\n', from)) != std::string::npos; from = end + 1) {
-      const std::string line = input.substr(from, end - from);
-      expected += (style == "camel"     ? str::Camel(line)
-                   : style == "studly"  ? str::Studly(line)
-                   : style == "ucwords" ? str::UCWords(line)
-                                        : str::LCFirst(line)) +
-                  "\n";
+      std::string line = input.substr(from, end - from);
+      const bool crlf = word && !line.empty() && line.back() == '\r';
+      if (crlf) line.pop_back();
+      expected += ConvertLikeTheTool(style, line) + (crlf ? "\r\n" : "\n");
     }
-    const std::string last = input.substr(from);
-    expected += style == "camel"     ? str::Camel(last)
-                : style == "studly"  ? str::Studly(last)
-                : style == "ucwords" ? str::UCWords(last)
-                                     : str::LCFirst(last);
+    expected += ConvertLikeTheTool(style, input.substr(from));
     testing_support::Conversation tool(kTool, {style});
     std::uniform_int_distribution<std::size_t> size(1, 9);
     for (std::size_t at = 0; at < input.size();) {
@@ -324,17 +342,26 @@ TEST(Cli, ConvertsInputThatArrivesInSmallPieces) {
   str::StudlyCache.clear();
 }
 
-// The entries under a heading of --help ("Styles:", "Options:"), one per
-// line: a style's name, or every dash word of an option.
-std::vector<std::string> HelpEntries(const std::string& help, const std::string& heading) {
+// The entries of --help's lists, one per indented line: the styles' names
+// (under every heading that names styles), or every dash word of the options.
+std::vector<std::string> HelpEntries(const std::string& help, bool options) {
   std::vector<std::string> entries;
-  std::istringstream lines(help.substr(help.find(heading + "\n") + heading.size() + 1));
-  for (std::string line; std::getline(lines, line) && !line.empty();) {
-    std::istringstream words(line);
-    for (std::string word; words >> word;) {
-      if (word.back() == ',') word.pop_back();
-      if (heading == "Styles:" || word[0] == '-') entries.push_back(word);
-      if (heading == "Styles:" || word[0] != '-') break;
+  std::istringstream lines(help);
+  bool inList = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty()) {
+      inList = false;
+    } else if (line[0] != ' ') {
+      const bool optionsHeading = line == "Options:";
+      inList =
+          options ? optionsHeading : !optionsHeading && line.find("tyles") != std::string::npos;
+    } else if (inList) {
+      std::istringstream words(line);
+      for (std::string word; words >> word;) {
+        if (word.back() == ',') word.pop_back();
+        if (!options || word[0] == '-') entries.push_back(word);
+        if (!options || word[0] != '-') break;
+      }
     }
   }
   return entries;
@@ -370,15 +397,15 @@ std::vector<std::string> ManPageEntries(const std::string& page, const std::stri
 TEST(Cli, ManPageListsWhatHelpLists) {
   const std::string help = RunOn({"--help"}, "").out;
   const std::string page = Contents(CASECONV_MAN_PAGE);
-  const auto helpStyles = HelpEntries(help, "Styles:");
-  ASSERT_EQ(helpStyles.size(), 4u) << help;
+  const auto helpStyles = HelpEntries(help, false);
+  ASSERT_EQ(helpStyles.size(), std::size(kStyleNames)) << help;
   EXPECT_EQ(ManPageEntries(page, "STYLES"), helpStyles);
   // The man page also documents "--", which --help leaves to the usage line.
   auto pageOptions = ManPageEntries(page, "OPTIONS");
   ASSERT_FALSE(pageOptions.empty());
   EXPECT_EQ(pageOptions.back(), "--");
   pageOptions.pop_back();
-  EXPECT_EQ(pageOptions, HelpEntries(help, "Options:"));
+  EXPECT_EQ(pageOptions, HelpEntries(help, true));
   EXPECT_NE(page.find("\"caseconv " CASECONV_VERSION "\""), std::string::npos)
       << "the version in .TH";
 }
@@ -399,10 +426,11 @@ TEST(Cli, BashCompletionOffersOptionsThenStylesThenFiles) {
     return testing_support::Run("/bin/bash", args).out;
   };
   std::string allStyles;
-  for (const auto& style : HelpEntries(help, "Styles:")) allStyles += style + "\n";
+  for (const auto& style : HelpEntries(help, false)) allStyles += style + "\n";
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"caseconv", ""}, allStyles},
-      {{"caseconv", "c"}, "camel\n"},
+      {{"caseconv", "ca"}, "camel\n"},
+      {{"caseconv", "t"}, "train\ntitle\n"},
       {{"caseconv", "-z", "stu"}, "studly\n"},
       {{"caseconv", "--v"}, "--version\n"},
       {{"caseconv", "camel", "al"}, "alpha.txt\n"},
