@@ -56,7 +56,7 @@ constexpr Class ClassOfKind(Kind kind) noexcept {
 
 constexpr std::array<Class, 128> kAsciiClass = [] {
   std::array<Class, 128> classes{};
-  for (int c = 0; c < 128; ++c) {
+  for (std::size_t c = 0; c < classes.size(); ++c) {
     classes[c] = c >= 'A' && c <= 'Z'   ? Class::kUpper
                  : c >= 'a' && c <= 'z' ? Class::kLower
                  : c >= '0' && c <= '9' ? Class::kDigit
