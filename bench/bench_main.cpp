@@ -11,11 +11,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <new>
 #include <random>
 #include <set>
 #include <string>
@@ -26,10 +28,26 @@
 #include "bench/icu_impl.hpp"
 #include "bench/legacy_hash.hpp"
 #include "bench/reference_impl.hpp"
+#include "bench/styles_peers.hpp"
 #include "objects/string_map.hpp"
 #include "str/str.hpp"
+#include "styles/styles.hpp"
 
 extern char** environ;
+
+// Every allocation through operator new is counted, so a benchmark can show
+// that a loop allocates nothing.
+namespace {
+std::atomic<std::size_t> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+  throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
@@ -327,6 +345,68 @@ void Demo_FloorStaticC(benchmark::State& s) { RunProcess(s, CASECONV_DEMO_FLOOR_
 BENCHMARK(Demo_Ours)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
 BENCHMARK(Demo_FloorStaticC)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
 
+// ---- The word styles ----
+
+constexpr const char* kStyleNames[] = {"snake",  "kebab", "constant", "camel",
+                                       "pascal", "train", "title"};
+
+styles::Style StyleOf(const benchmark::State& state) {
+  return static_cast<styles::Style>(state.range(0));
+}
+
+template <class Convert>
+void StylesIds(benchmark::State& state, Convert convert) {
+  const auto& corpus = Corpus();
+  const styles::Style style = StyleOf(state);
+  for (auto _ : state) {
+    for (const auto& id : corpus) benchmark::DoNotOptimize(convert(id, style));
+  }
+  PerItem(state, corpus.size());
+}
+void StylesIds_Ours(benchmark::State& s) { StylesIds(s, styles::Convert); }
+void StylesIds_Reference(benchmark::State& s) { StylesIds(s, styles_peers::Reference); }
+void StylesIds_Icu(benchmark::State& s) { StylesIds(s, styles_peers::Icu); }
+
+// AppendTo into one string, cleared per identifier: after the first pass
+// it has room for any of them, so the loop should allocate nothing.
+void StylesIds_OursAppend(benchmark::State& state) {
+  const auto& corpus = Corpus();
+  const styles::Style style = StyleOf(state);
+  std::string out;
+  for (const auto& id : corpus) {
+    out.clear();
+    styles::AppendTo(out, id, style);
+  }
+  const std::size_t before = allocations.load(std::memory_order_relaxed);
+  for (auto _ : state) {
+    for (const auto& id : corpus) {
+      out.clear();
+      styles::AppendTo(out, id, style);
+      benchmark::DoNotOptimize(out.data());
+    }
+  }
+  state.counters["allocations"] =
+      static_cast<double>(allocations.load(std::memory_order_relaxed) - before);
+  PerItem(state, corpus.size());
+}
+
+template <class Convert>
+void StylesMixed(benchmark::State& state, Convert convert) {
+  const std::string& text = Mixed();
+  const styles::Style style = StyleOf(state);
+  for (auto _ : state) benchmark::DoNotOptimize(convert(text, style));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+void StylesMixed_Ours(benchmark::State& s) { StylesMixed(s, styles::Convert); }
+void StylesMixed_Icu(benchmark::State& s) { StylesMixed(s, styles_peers::Icu); }
+
+BENCHMARK(StylesIds_Ours)->DenseRange(0, 6)->UseRealTime();
+BENCHMARK(StylesIds_OursAppend)->DenseRange(0, 6)->UseRealTime();
+BENCHMARK(StylesIds_Reference)->DenseRange(0, 6)->UseRealTime();
+BENCHMARK(StylesIds_Icu)->DenseRange(0, 6)->UseRealTime();
+BENCHMARK(StylesMixed_Ours)->DenseRange(0, 6)->UseRealTime();
+BENCHMARK(StylesMixed_Icu)->DenseRange(0, 6)->UseRealTime();
+
 // ---- The ratio table ----
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -352,6 +432,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (counter("ns_per_item") > 0) cost_[name] = counter("ns_per_item");
       if (counter("bytes_per_second") > 0) cost_[name] = 1.0 / counter("bytes_per_second");
       if (counter("bytes_per_entry") > 0) cost_[name] = counter("bytes_per_entry");
+      if (run.counters.count("allocations") != 0) allocations_[name] = counter("allocations");
     }
   }
 
@@ -390,6 +471,23 @@ class RatioReporter : public benchmark::ConsoleReporter {
     Row("UCWords mixed speed / reference", "UCWordsMixed_Ours", "UCWordsMixed_Reference", true, "");
     Row("memory per entry / reference", "Memory_Ours", "Memory_Reference", false, "<= 0.45");
     Row("demo process / static C program", "Demo_Ours", "Demo_FloorStaticC", false, "<= 1.20");
+    for (std::size_t s = 0; s < std::size(kStyleNames); ++s) {
+      const std::string arg = "/" + std::to_string(s);
+      const std::string style = kStyleNames[s];
+      Row((style + " ids / reference").c_str(), "StylesIds_Ours" + arg, "StylesIds_Reference" + arg,
+          false, "<= 0.25");
+      Row((style + " ids / ICU").c_str(), "StylesIds_Ours" + arg, "StylesIds_Icu" + arg, false,
+          "<= 0.35");
+      Row((style + " mixed speed / ICU").c_str(), "StylesMixed_Ours" + arg, "StylesMixed_Icu" + arg,
+          true, ">= 2.00");
+      Row((style + " AppendTo speed / Convert").c_str(), "StylesIds_OursAppend" + arg,
+          "StylesIds_Ours" + arg, true, ">= 1.30");
+      const auto it = allocations_.find("StylesIds_OursAppend" + arg);
+      if (it != allocations_.end()) {
+        std::printf("%-44s %10.0f %14s  %s\n", (style + " AppendTo allocations, warm").c_str(),
+                    it->second, "== 0", it->second == 0 ? "met" : "MISSED");
+      }
+    }
   }
 
  private:
@@ -412,6 +510,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   std::map<std::string, double> cost_;
+  std::map<std::string, double> allocations_;
   std::set<std::string> medians_;
 };
 

@@ -180,6 +180,76 @@ void AppendWord(std::string& out, std::string_view word, Form form, bool keepApo
   }
 }
 
+// ASCII letters and digits, as bits: the fast path's whole alphabet.
+constexpr std::uint8_t kAsciiUpper = 1;
+constexpr std::uint8_t kAsciiLower = 2;
+constexpr std::uint8_t kAsciiDigit = 4;
+constexpr std::array<std::uint8_t, 256> kAsciiAlnum = [] {
+  std::array<std::uint8_t, 256> bits{};
+  for (std::size_t c = 'A'; c <= 'Z'; ++c) bits[c] = kAsciiUpper;
+  for (std::size_t c = 'a'; c <= 'z'; ++c) bits[c] = kAsciiLower;
+  for (std::size_t c = '0'; c <= '9'; ++c) bits[c] = kAsciiDigit;
+  return bits;
+}();
+
+// The length of the run of ASCII letters and digits at text[from].
+std::size_t AsciiRunLength(std::string_view text, std::size_t from) noexcept {
+  std::size_t end = from;
+  while (end < text.size() && kAsciiAlnum[static_cast<unsigned char>(text[end])] != 0) ++end;
+  return end - from;
+}
+
+// Converts a run of ASCII letters and digits that separators (or the ends
+// of the text) bound on both sides: the rules reduce to a few bit tests per
+// byte, and the output is written without a check per byte.
+// Whether a word starts at run[i] (i > 0), from the bits of its neighbours.
+constexpr bool StartsAsciiWord(std::uint8_t previous, std::uint8_t current,
+                               std::uint8_t next) noexcept {
+  return (current & kAsciiUpper) != 0 &&
+         ((previous & (kAsciiLower | kAsciiDigit)) != 0 ||
+          ((previous & kAsciiUpper) != 0 && (next & kAsciiLower) != 0));
+}
+
+void AppendAsciiRun(std::string& out, std::string_view run, const Shape& shape, bool& afterWord) {
+  const auto bits = [&](std::size_t i) {
+    return i < run.size() ? kAsciiAlnum[static_cast<unsigned char>(run[i])] : std::uint8_t{0};
+  };
+  const char joiner = shape.joiner;
+  // Sized exactly, so a short result stays in the string's own buffer.
+  std::size_t size = run.size() + (afterWord && joiner != '\0' ? 1 : 0);
+  if (joiner != '\0') {
+    for (std::size_t i = 1; i < run.size(); ++i) {
+      size += StartsAsciiWord(bits(i - 1), bits(i), bits(i + 1)) ? 1 : 0;
+    }
+  }
+  const std::size_t start = out.size();
+  out.resize(start + size);
+  char* to = out.data() + start;
+  if (afterWord && joiner != '\0') *to++ = joiner;
+  std::uint8_t previous = 0;
+  std::uint8_t current = bits(0);
+  bool first = !afterWord;  // in the first word of the text
+  for (std::size_t i = 0; i < run.size(); ++i) {
+    const std::uint8_t next = bits(i + 1);
+    const bool upper = (current & kAsciiUpper) != 0;
+    const bool starts = i == 0 || StartsAsciiWord(previous, current, next);
+    if (i != 0 && starts) {
+      first = false;
+      if (joiner != '\0') *to++ = joiner;
+    }
+    const Form form = first ? shape.first : shape.rest;
+    const bool toUpper = form == Form::kUpper || (form == Form::kCapital && starts);
+    const char c = run[i];
+    const bool isLower = (current & kAsciiLower) != 0;
+    *to++ = toUpper && isLower  ? static_cast<char>(c - 0x20)
+            : !toUpper && upper ? static_cast<char>(c + 0x20)
+                                : c;
+    previous = current;
+    current = next;
+  }
+  afterWord = true;
+}
+
 // The class of the code point at pos, skipping marks and, unless Title,
 // apostrophes that join (they are dropped, so the case rules see past them).
 Class NextBase(std::string_view text, std::size_t pos, bool keepApostrophes) noexcept {
@@ -212,9 +282,19 @@ void AppendWords(std::string& out, std::string_view text, Style style, bool& aft
                keepApostrophes);
     afterWord = true;
   };
-  out.reserve(out.size() + text.size() + 16);
   std::size_t pos = 0;
   while (pos < text.size()) {
+    if (const std::size_t ascii = AsciiRunLength(text, pos); ascii != 0) {
+      const std::size_t end = pos + ascii;
+      // The fast path needs a separator after the run: an apostrophe may
+      // join, and a mark or letter above ASCII would continue the run.
+      const auto after = end < text.size() ? static_cast<unsigned char>(text[end]) : 0;
+      if (end == text.size() || (after < 0x80 && kAsciiClass[after] == Class::kSeparator)) {
+        AppendAsciiRun(out, text.substr(pos, ascii), shape, afterWord);
+        pos = end;
+        continue;
+      }
+    }
     Unit unit = Read(text, pos);
     if (!InWord(unit.cls)) {
       pos += unit.width;
