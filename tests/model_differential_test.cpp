@@ -16,6 +16,7 @@
 #include "str/kernels.hpp"
 #include "str/str.hpp"
 #include "tests/model/model.hpp"
+#include "tests/random_text.hpp"
 
 namespace {
 
@@ -148,11 +149,7 @@ const std::vector<std::string> kPieces = {"a",
                                           "\xF0\x9F\x98"};
 
 std::string RandomText(std::mt19937& random, int maxPieces) {
-  std::uniform_int_distribution<std::size_t> pick(0, kPieces.size() - 1);
-  std::uniform_int_distribution<int> count(0, maxPieces);
-  std::string text;
-  for (int n = count(random); n > 0; --n) text += kPieces[pick(random)];
-  return text;
+  return testing_support::RandomText(random, kPieces, maxPieces);
 }
 
 TEST_P(ModelDifferential, SeededRandomTexts) {

@@ -14,6 +14,7 @@
 #include "str/str.hpp"
 #include "styles/pieces.hpp"
 #include "tests/model/styles_model.hpp"
+#include "tests/random_text.hpp"
 
 namespace {
 
@@ -183,11 +184,7 @@ const std::vector<std::string> kPieces = {
     "\U0001F600", "\U00010428", "\u1F88", "\u0149"};
 
 std::string RandomText(std::mt19937& random, int maxPieces) {
-  std::uniform_int_distribution<std::size_t> pick(0, kPieces.size() - 1);
-  std::uniform_int_distribution<int> count(0, maxPieces);
-  std::string text;
-  for (int n = count(random); n > 0; --n) text += kPieces[pick(random)];
-  return text;
+  return testing_support::RandomText(random, kPieces, maxPieces);
 }
 
 TEST(StylesModelDifferential, SeededRandomTexts) {

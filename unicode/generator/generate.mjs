@@ -60,20 +60,28 @@ for (const [from, to] of titlecase) titleDelta[from] = to - from;
 // stage 1 maps the code point's block to a deduplicated block of stage 2,
 // whose entry is the index of the record.
 
-const records = [[0, 0, 0]];
-const recordIndexByKey = new Map([['0,0,0', 0]]);
-const recordIndexOf = new Uint32Array(codePointCount);
-for (let cp = 0; cp < codePointCount; ++cp) {
-  const record = [flags[cp], lowerDelta[cp], titleDelta[cp]];
-  const key = record.join(',');
-  let index = recordIndexByKey.get(key);
-  if (index === undefined) {
-    index = records.length;
-    records.push(record);
-    recordIndexByKey.set(key, index);
+// Deduplicates the records of all code points. Record 0 is all zeros (the
+// record of U+0000, which has no property and no mapping).
+function indexRecords(recordAt) {
+  const list = [];
+  const indexByKey = new Map();
+  const indexOf = new Uint32Array(codePointCount);
+  for (let cp = 0; cp < codePointCount; ++cp) {
+    const record = recordAt(cp);
+    const key = record.join(',');
+    let index = indexByKey.get(key);
+    if (index === undefined) {
+      index = list.length;
+      list.push(record);
+      indexByKey.set(key, index);
+    }
+    indexOf[cp] = index;
   }
-  recordIndexOf[cp] = index;
+  if (list[0].some((value) => value !== 0)) throw new Error('record 0 must be all zeros');
+  return { list, indexOf };
 }
+
+const { list: records, indexOf: recordIndexOf } = indexRecords((cp) => [flags[cp], lowerDelta[cp], titleDelta[cp]]);
 
 const bytesFor = (count) => (count <= 0x100 ? 1 : count <= 0x10000 ? 2 : 4);
 
@@ -142,20 +150,13 @@ const maxMappingLength = Math.max(
 if ([...finalSigma].length !== 1) throw new Error('expected one Final_Sigma mapping');
 const [[finalSigmaFrom, [finalSigmaTo]]] = [...finalSigma];
 
-const styleRecords = [[0, 0, 0, 0, 0]];
-const styleRecordIndexByKey = new Map([['0,0,0,0,0', 0]]);
-const styleRecordIndexOf = new Uint32Array(codePointCount);
-for (let cp = 0; cp < codePointCount; ++cp) {
-  const record = [styleFlags[cp], lowerDelta[cp], upperDelta[cp], titleDelta[cp], specialIndex.get(cp) ?? 0];
-  const key = record.join(',');
-  let index = styleRecordIndexByKey.get(key);
-  if (index === undefined) {
-    index = styleRecords.length;
-    styleRecords.push(record);
-    styleRecordIndexByKey.set(key, index);
-  }
-  styleRecordIndexOf[cp] = index;
-}
+const { list: styleRecords, indexOf: styleRecordIndexOf } = indexRecords((cp) => [
+  styleFlags[cp],
+  lowerDelta[cp],
+  upperDelta[cp],
+  titleDelta[cp],
+  specialIndex.get(cp) ?? 0,
+]);
 const styleStages = smallestStages(styleRecordIndexOf, styleRecords.length);
 
 // Above ASCII, a word ends only after White_Space that is neither a letter
