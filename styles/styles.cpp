@@ -288,7 +288,7 @@ void AppendWords(std::string& out, std::string_view text, Style style, bool& aft
       const std::size_t end = pos + ascii;
       // The fast path needs a separator after the run: an apostrophe may
       // join, and a mark or letter above ASCII would continue the run.
-      const auto after = end < text.size() ? static_cast<unsigned char>(text[end]) : 0;
+      const unsigned char after = end < text.size() ? static_cast<unsigned char>(text[end]) : 0;
       if (end == text.size() || (after < 0x80 && kAsciiClass[after] == Class::kSeparator)) {
         AppendAsciiRun(out, text.substr(pos, ascii), shape, afterWord);
         pos = end;
