@@ -358,6 +358,9 @@ template <class Convert>
 void StylesIds(benchmark::State& state, Convert convert) {
   const auto& corpus = Corpus();
   const styles::Style style = StyleOf(state);
+  // One untimed pass first: whichever benchmark ran first would otherwise
+  // pay for the allocator's and the caches' warm-up.
+  for (const auto& id : corpus) benchmark::DoNotOptimize(convert(id, style));
   for (auto _ : state) {
     for (const auto& id : corpus) benchmark::DoNotOptimize(convert(id, style));
   }

@@ -210,6 +210,57 @@ constexpr bool StartsAsciiWord(std::uint8_t previous, std::uint8_t current,
           ((previous & kAsciiUpper) != 0 && (next & kAsciiLower) != 0));
 }
 
+// Whether every byte is ASCII and none an apostrophe, so the whole text can
+// take the single-pass writer below.
+bool IsPlainAscii(std::string_view text) noexcept {
+  unsigned bits = 0;
+  bool apostrophe = false;
+  for (const char c : text) {
+    bits |= static_cast<unsigned char>(c);
+    apostrophe = apostrophe || c == '\'';
+  }
+  return bits < 0x80 && !apostrophe;
+}
+
+// Writes the conversion of a plain-ASCII text to `to`, which has room for
+// 2 * text.size() bytes (a joiner before every byte at most); returns the
+// end of what it wrote.
+char* WritePlainAscii(char* to, std::string_view text, const Shape& shape,
+                      bool& afterWord) noexcept {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  const char joiner = shape.joiner;
+  bool wrote = afterWord;
+  bool first = !afterWord;  // in the first word of the text
+  std::uint8_t previous = 0;
+  std::uint8_t current = size != 0 ? kAsciiAlnum[bytes[0]] : std::uint8_t{0};
+  for (std::size_t i = 0; i < size; ++i) {
+    const std::uint8_t next = i + 1 < size ? kAsciiAlnum[bytes[i + 1]] : std::uint8_t{0};
+    if (current != 0) {
+      const bool starts = previous == 0 || StartsAsciiWord(previous, current, next);
+      if (starts && wrote) {
+        first = false;
+        *to = joiner;
+        to += joiner != '\0' ? 1 : 0;
+      }
+      wrote = true;
+      const Form form = first ? shape.first : shape.rest;
+      const bool toUpper = form == Form::kUpper || (form == Form::kCapital && starts);
+      const char c = static_cast<char>(bytes[i]);
+      *to++ = toUpper && (current & kAsciiLower) != 0    ? static_cast<char>(c - 0x20)
+              : !toUpper && (current & kAsciiUpper) != 0 ? static_cast<char>(c + 0x20)
+                                                         : c;
+    }
+    previous = current;
+    current = next;
+  }
+  afterWord = wrote;
+  return to;
+}
+
+// Plain-ASCII texts up to this long are converted on the stack.
+constexpr std::size_t kShortText = 128;
+
 void AppendAsciiRun(std::string& out, std::string_view run, const Shape& shape, bool& afterWord) {
   const auto bits = [&](std::size_t i) {
     return i < run.size() ? kAsciiAlnum[static_cast<unsigned char>(run[i])] : std::uint8_t{0};
@@ -282,6 +333,20 @@ void AppendWords(std::string& out, std::string_view text, Style style, bool& aft
                keepApostrophes);
     afterWord = true;
   };
+  if (IsPlainAscii(text)) {
+    // Short texts go through the stack, so `out` is never zero-filled.
+    if (text.size() <= kShortText) {
+      char buffer[2 * kShortText];
+      const char* const end = WritePlainAscii(buffer, text, shape, afterWord);
+      out.append(buffer, static_cast<std::size_t>(end - buffer));
+      return;
+    }
+    const std::size_t start = out.size();
+    out.resize(start + 2 * text.size());
+    char* const end = WritePlainAscii(out.data() + start, text, shape, afterWord);
+    out.resize(static_cast<std::size_t>(end - out.data()));
+    return;
+  }
   std::size_t pos = 0;
   while (pos < text.size()) {
     if (const std::size_t ascii = AsciiRunLength(text, pos); ascii != 0) {
@@ -346,6 +411,14 @@ void AppendTo(std::string& out, std::string_view text, Style style) {
 }
 
 std::string Convert(std::string_view text, Style style) {
+  // A short plain-ASCII text is written to the stack first, so the result is
+  // allocated at its exact size, or not at all when it is short.
+  if (text.size() <= kShortText && IsPlainAscii(text)) {
+    char buffer[2 * kShortText];
+    bool afterWord = false;
+    char* const end = WritePlainAscii(buffer, text, ShapeOf(style), afterWord);
+    return std::string(buffer, static_cast<std::size_t>(end - buffer));
+  }
   std::string out;
   AppendTo(out, text, style);
   return out;
