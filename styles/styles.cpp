@@ -261,6 +261,48 @@ char* WritePlainAscii(char* to, std::string_view text, const Shape& shape,
 // Plain-ASCII texts up to this long are converted on the stack.
 constexpr std::size_t kShortText = 128;
 
+// The same conversion for a plain-ASCII text of at most 64 bytes, from bit
+// masks of the whole text: which bytes are upper, lower, digits, where words
+// start, which letters flip case. The loop then visits only the bytes kept,
+// with no branch that depends on the text.
+char* WriteShortAscii(char* to, std::string_view text, const Shape& shape,
+                      bool& afterWord) noexcept {
+  std::uint64_t upper = 0;
+  std::uint64_t lower = 0;
+  std::uint64_t digit = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::uint64_t bits = kAsciiAlnum[static_cast<unsigned char>(text[i])];
+    upper |= (bits & kAsciiUpper) << i;
+    lower |= ((bits & kAsciiLower) >> 1) << i;
+    digit |= ((bits & kAsciiDigit) >> 2) << i;
+  }
+  const std::uint64_t kept = upper | lower | digit;
+  if (kept == 0) return to;
+  // A word starts where a run starts, and by the case rules inside one.
+  const std::uint64_t starts =
+      (kept & ~(kept << 1)) | (upper & (((lower | digit) << 1) | ((upper << 1) & (lower >> 1))));
+  const std::uint64_t firstStart = starts & (~starts + 1);
+  const std::uint64_t joined = afterWord ? starts : starts & ~firstStart;
+  // Which kept bytes are upper-cased, by the form of the word they are in.
+  const std::uint64_t firstWord = afterWord ? 0 : ((joined & (~joined + 1)) - 1) & kept;
+  const auto formMask = [&](Form form) {
+    return form == Form::kUpper ? kept : form == Form::kCapital ? starts : std::uint64_t{0};
+  };
+  const std::uint64_t toUpper =
+      (formMask(shape.first) & firstWord) | (formMask(shape.rest) & ~firstWord);
+  const std::uint64_t flip = (toUpper & lower) | (~toUpper & upper);
+  const char joiner = shape.joiner;
+  const std::size_t joinerStep = joiner != '\0' ? 1 : 0;
+  for (std::uint64_t rest = kept; rest != 0; rest &= rest - 1) {
+    const auto i = static_cast<unsigned>(__builtin_ctzll(rest));
+    *to = joiner;
+    to += joinerStep & (joined >> i);
+    *to++ = static_cast<char>(text[i] ^ static_cast<char>(((flip >> i) & 1) << 5));
+  }
+  afterWord = true;
+  return to;
+}
+
 void AppendAsciiRun(std::string& out, std::string_view run, const Shape& shape, bool& afterWord) {
   const auto bits = [&](std::size_t i) {
     return i < run.size() ? kAsciiAlnum[static_cast<unsigned char>(run[i])] : std::uint8_t{0};
@@ -337,7 +379,8 @@ void AppendWords(std::string& out, std::string_view text, Style style, bool& aft
     // Short texts go through the stack, so `out` is never zero-filled.
     if (text.size() <= kShortText) {
       char buffer[2 * kShortText];
-      const char* const end = WritePlainAscii(buffer, text, shape, afterWord);
+      const char* const end = text.size() <= 64 ? WriteShortAscii(buffer, text, shape, afterWord)
+                                                : WritePlainAscii(buffer, text, shape, afterWord);
       out.append(buffer, static_cast<std::size_t>(end - buffer));
       return;
     }
@@ -416,7 +459,8 @@ std::string Convert(std::string_view text, Style style) {
   if (text.size() <= kShortText && IsPlainAscii(text)) {
     char buffer[2 * kShortText];
     bool afterWord = false;
-    char* const end = WritePlainAscii(buffer, text, ShapeOf(style), afterWord);
+    char* const end = text.size() <= 64 ? WriteShortAscii(buffer, text, ShapeOf(style), afterWord)
+                                        : WritePlainAscii(buffer, text, ShapeOf(style), afterWord);
     return std::string(buffer, static_cast<std::size_t>(end - buffer));
   }
   std::string out;

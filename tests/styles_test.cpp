@@ -198,6 +198,24 @@ TEST(StylesModelDifferential, SeededRandomTexts) {
   }
 }
 
+TEST(StylesModelDifferential, AsciiIdentifiersOfEveryLength) {
+  // Identifiers take their own paths by length (up to 64 bytes, up to 128,
+  // longer); each must agree with the model, appended or returned.
+  const std::vector<std::string> pieces = {"a", "b", "Q",   "Z",  "7", "_",
+                                           "-", " ", "\0"s, "ID", "Xy"};
+  std::mt19937 random(21);
+  for (int i = 0; i < 6000; ++i) {
+    std::string text = testing_support::RandomText(random, pieces, 1 + i % 160);
+    for (std::size_t s = 0; s < kStyles.size(); ++s) {
+      const std::string expected = model::ConvertStyle(text, static_cast<int>(s));
+      ASSERT_EQ(styles::Convert(text, kStyles[s]), expected) << testing::PrintToString(text);
+      std::string appended = "x";
+      styles::AppendTo(appended, text, kStyles[s]);
+      ASSERT_EQ(appended, "x" + expected) << testing::PrintToString(text);
+    }
+  }
+}
+
 TEST(StylesModelDifferential, EveryInputOfOneAndTwoBytes) {
   for (int a = 0; a < 256; ++a) {
     for (int b = -1; b < 256; ++b) {
