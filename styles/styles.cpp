@@ -461,7 +461,7 @@ std::string Convert(std::string_view text, Style style) {
     bool afterWord = false;
     char* const end = text.size() <= 64 ? WriteShortAscii(buffer, text, ShapeOf(style), afterWord)
                                         : WritePlainAscii(buffer, text, ShapeOf(style), afterWord);
-    return std::string(buffer, static_cast<std::size_t>(end - buffer));
+    return {buffer, static_cast<std::size_t>(end - buffer)};
   }
   std::string out;
   AppendTo(out, text, style);
