@@ -199,9 +199,6 @@ std::size_t AsciiRunLength(std::string_view text, std::size_t from) noexcept {
   return end - from;
 }
 
-// Converts a run of ASCII letters and digits that separators (or the ends
-// of the text) bound on both sides: the rules reduce to a few bit tests per
-// byte, and the output is written without a check per byte.
 // Whether a word starts at run[i] (i > 0), from the bits of its neighbours.
 constexpr bool StartsAsciiWord(std::uint8_t previous, std::uint8_t current,
                                std::uint8_t next) noexcept {
@@ -303,44 +300,28 @@ char* WriteShortAscii(char* to, std::string_view text, const Shape& shape,
   return to;
 }
 
-void AppendAsciiRun(std::string& out, std::string_view run, const Shape& shape, bool& afterWord) {
-  const auto bits = [&](std::size_t i) {
-    return i < run.size() ? kAsciiAlnum[static_cast<unsigned char>(run[i])] : std::uint8_t{0};
-  };
-  const char joiner = shape.joiner;
-  // Sized exactly, so a short result stays in the string's own buffer.
-  std::size_t size = run.size() + (afterWord && joiner != '\0' ? 1 : 0);
-  if (joiner != '\0') {
-    for (std::size_t i = 1; i < run.size(); ++i) {
-      size += StartsAsciiWord(bits(i - 1), bits(i), bits(i + 1)) ? 1 : 0;
-    }
+// Writes a plain-ASCII text of at most kShortText bytes to `to`, which has
+// room for twice that.
+char* WriteShortText(char* to, std::string_view text, const Shape& shape,
+                     bool& afterWord) noexcept {
+  return text.size() <= 64 ? WriteShortAscii(to, text, shape, afterWord)
+                           : WritePlainAscii(to, text, shape, afterWord);
+}
+
+// Appends the conversion of a plain-ASCII text: a short one through the
+// stack, so `out` is never zero-filled, a long one in place.
+void AppendPlainAscii(std::string& out, std::string_view text, const Shape& shape,
+                      bool& afterWord) {
+  if (text.size() <= kShortText) {
+    char buffer[2 * kShortText];
+    const char* const end = WriteShortText(buffer, text, shape, afterWord);
+    out.append(buffer, static_cast<std::size_t>(end - buffer));
+    return;
   }
   const std::size_t start = out.size();
-  out.resize(start + size);
-  char* to = out.data() + start;
-  if (afterWord && joiner != '\0') *to++ = joiner;
-  std::uint8_t previous = 0;
-  std::uint8_t current = bits(0);
-  bool first = !afterWord;  // in the first word of the text
-  for (std::size_t i = 0; i < run.size(); ++i) {
-    const std::uint8_t next = bits(i + 1);
-    const bool upper = (current & kAsciiUpper) != 0;
-    const bool starts = i == 0 || StartsAsciiWord(previous, current, next);
-    if (i != 0 && starts) {
-      first = false;
-      if (joiner != '\0') *to++ = joiner;
-    }
-    const Form form = first ? shape.first : shape.rest;
-    const bool toUpper = form == Form::kUpper || (form == Form::kCapital && starts);
-    const char c = run[i];
-    const bool isLower = (current & kAsciiLower) != 0;
-    *to++ = toUpper && isLower  ? static_cast<char>(c - 0x20)
-            : !toUpper && upper ? static_cast<char>(c + 0x20)
-                                : c;
-    previous = current;
-    current = next;
-  }
-  afterWord = true;
+  out.resize(start + 2 * text.size());
+  char* const end = WritePlainAscii(out.data() + start, text, shape, afterWord);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 // The class of the code point at pos, skipping marks and, unless Title,
@@ -376,29 +357,19 @@ void AppendWords(std::string& out, std::string_view text, Style style, bool& aft
     afterWord = true;
   };
   if (IsPlainAscii(text)) {
-    // Short texts go through the stack, so `out` is never zero-filled.
-    if (text.size() <= kShortText) {
-      char buffer[2 * kShortText];
-      const char* const end = text.size() <= 64 ? WriteShortAscii(buffer, text, shape, afterWord)
-                                                : WritePlainAscii(buffer, text, shape, afterWord);
-      out.append(buffer, static_cast<std::size_t>(end - buffer));
-      return;
-    }
-    const std::size_t start = out.size();
-    out.resize(start + 2 * text.size());
-    char* const end = WritePlainAscii(out.data() + start, text, shape, afterWord);
-    out.resize(static_cast<std::size_t>(end - out.data()));
+    AppendPlainAscii(out, text, shape, afterWord);
     return;
   }
   std::size_t pos = 0;
   while (pos < text.size()) {
     if (const std::size_t ascii = AsciiRunLength(text, pos); ascii != 0) {
       const std::size_t end = pos + ascii;
-      // The fast path needs a separator after the run: an apostrophe may
-      // join, and a mark or letter above ASCII would continue the run.
+      // A run bounded by separators is a plain-ASCII text of its own; an
+      // apostrophe after it may join, and a mark or letter above ASCII
+      // would continue it.
       const unsigned char after = end < text.size() ? static_cast<unsigned char>(text[end]) : 0;
       if (end == text.size() || (after < 0x80 && kAsciiClass[after] == Class::kSeparator)) {
-        AppendAsciiRun(out, text.substr(pos, ascii), shape, afterWord);
+        AppendPlainAscii(out, text.substr(pos, ascii), shape, afterWord);
         pos = end;
         continue;
       }
@@ -459,8 +430,7 @@ std::string Convert(std::string_view text, Style style) {
   if (text.size() <= kShortText && IsPlainAscii(text)) {
     char buffer[2 * kShortText];
     bool afterWord = false;
-    char* const end = text.size() <= 64 ? WriteShortAscii(buffer, text, ShapeOf(style), afterWord)
-                                        : WritePlainAscii(buffer, text, ShapeOf(style), afterWord);
+    char* const end = WriteShortText(buffer, text, ShapeOf(style), afterWord);
     return {buffer, static_cast<std::size_t>(end - buffer)};
   }
   std::string out;
