@@ -96,9 +96,8 @@ int LineConverter::ConvertAll(int fd, bool mayBlock) {
       if (errno == EINTR) continue;
       const int error = errno;
       // A partial line is not glued to the next file's first.
-      ConvertPiece({readAt - carried_, carried_});
+      FinishLine({readAt - carried_, carried_}, false);
       carried_ = 0;
-      EndLine(false);
       return error;
     }
     if (got == 0) break;
@@ -106,8 +105,7 @@ int LineConverter::ConvertAll(int fd, bool mayBlock) {
     for (const void* end = nullptr;
          (end = std::memchr(text.data(), terminator_, text.size())) != nullptr;) {
       const auto length = static_cast<std::size_t>(static_cast<const char*>(end) - text.data());
-      ConvertPiece(text.substr(0, length));
-      EndLine(true);
+      FinishLine(text.substr(0, length), true);
       text.remove_prefix(length + 1);
     }
     const std::size_t now = ConvertibleNow(text);
@@ -115,9 +113,8 @@ int LineConverter::ConvertAll(int fd, bool mayBlock) {
     carried_ = text.size() - now;
     std::memmove(readAt - carried_, text.data() + now, carried_);
   }
-  ConvertPiece({readAt - carried_, carried_});
+  FinishLine({readAt - carried_, carried_}, false);
   carried_ = 0;
-  EndLine(false);
   return 0;
 }
 
@@ -137,7 +134,7 @@ void LineConverter::ConvertPiece(std::string_view piece) {
       break;
     default:
       pending_.append(piece);
-      ConvertWords(false, false);
+      ConvertSettledWords();
       break;
   }
   if (output_.size() >= kBlockSize) Flush();
@@ -151,32 +148,40 @@ void LineConverter::LowerFirstIfKnown(bool lineEnded) {
   lowerPending_ = false;
 }
 
-void LineConverter::ConvertWords(bool lineEnded, bool terminated) {
+void LineConverter::ConvertSettledWords() {
   std::string_view words = pending_;
-  // In a line that ends in CR LF, the CR belongs to the terminator; while
-  // the line goes on, a last CR may still turn out to be that one.
-  const bool crlf = terminator_ == '\n' && !words.empty() && words.back() == '\r';
-  if (crlf && (!lineEnded || terminated)) words.remove_suffix(1);
-  std::size_t convert = words.size();
-  if (!lineEnded) {
-    // Only up to the last separator: what follows it may continue a word.
-    // A separator may begin up to three bytes before where the last search
-    // stopped, if its bytes were not all there yet.
-    const std::size_t from = searched_ > 3 ? searched_ - 3 : 0;
-    convert = styles::detail::ConvertiblePrefix(words, from);
-    searched_ = words.size();
-  }
-  if (convert != 0) {
-    styles::detail::AppendWords(output_, words.substr(0, convert), WordStyle(style_), afterWord_);
-    pending_.erase(0, convert);
-    searched_ -= std::min(searched_, convert);
-  }
-  if (lineEnded && crlf && terminated) output_.push_back('\r');
+  // A last CR may turn out to be the first half of a CR LF terminator.
+  if (terminator_ == '\n' && !words.empty() && words.back() == '\r') words.remove_suffix(1);
+  // Only up to the last separator: what follows it may continue a word. A
+  // separator may begin up to three bytes before where the last search
+  // stopped, if its bytes were not all there yet.
+  const std::size_t from = searched_ > 3 ? searched_ - 3 : 0;
+  const std::size_t convert = styles::detail::ConvertiblePrefix(words, from);
+  searched_ = words.size();
+  if (convert == 0) return;
+  styles::detail::AppendWords(output_, words.substr(0, convert), WordStyle(style_), afterWord_);
+  pending_.erase(0, convert);
+  searched_ -= std::min(searched_, convert);
 }
 
-void LineConverter::EndLine(bool terminated) {
-  LowerFirstIfKnown(true);
-  if (IsWordStyle(style_)) ConvertWords(true, terminated);
+void LineConverter::FinishLine(std::string_view rest, bool terminated) {
+  if (IsWordStyle(style_)) {
+    // A line read whole is converted where it lies; only one that began in
+    // an earlier read goes through pending_.
+    std::string_view line = rest;
+    if (!pending_.empty()) {
+      pending_.append(rest);
+      line = pending_;
+    }
+    // In a line that ends in CR LF, the CR belongs to the terminator.
+    const bool crlf = terminated && terminator_ == '\n' && !line.empty() && line.back() == '\r';
+    if (crlf) line.remove_suffix(1);
+    styles::detail::AppendWords(output_, line, WordStyle(style_), afterWord_);
+    if (crlf) output_.push_back('\r');
+  } else {
+    ConvertPiece(rest);
+    LowerFirstIfKnown(true);
+  }
   if (terminated) output_.push_back(terminator_);
   StartLine();
   if (output_.size() >= kBlockSize) Flush();

@@ -54,10 +54,11 @@ class LineConverter {
 
  private:
   void ConvertPiece(std::string_view piece);
-  void EndLine(bool terminated);
+  // Converts the rest of the current line and ends it.
+  void FinishLine(std::string_view rest, bool terminated);
   void LowerFirstIfKnown(bool lineEnded);
   void StartLine() noexcept;
-  void ConvertWords(bool lineEnded, bool terminated);
+  void ConvertSettledWords();
 
   Style style_;
   char terminator_;
