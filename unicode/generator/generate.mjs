@@ -323,19 +323,8 @@ inline constexpr char32_t kFinalSmallSigma = 0x${hex(finalSigmaTo)};
 
 // ---- Plain reference data ------------------------------------------------
 
-function rangesOf(flag) {
-  const out = [];
-  for (let cp = 0; cp < codePointCount; ++cp) {
-    if (!(flags[cp] & flag)) continue;
-    let last = cp;
-    while (last + 1 < codePointCount && flags[last + 1] & flag) ++last;
-    out.push(last === cp ? hex(cp) : `${hex(cp)}..${hex(last)}`);
-    cp = last;
-  }
-  return out;
-}
-
-function rangesOfSet(codePoints) {
+// Sorted code points as ranges: "0041..005A", or "00AA" alone.
+function rangesOf(codePoints) {
   const sorted = [...codePoints].sort((a, b) => a - b);
   const out = [];
   for (let i = 0; i < sorted.length; ++i) {
@@ -361,17 +350,17 @@ const reference = [
   '# Titlecase_Letter, Mark, Cased and Case_Ignorable as ranges, the simple mapping',
   '# Uppercase as pairs, "Full_Lowercase|Full_Uppercase|Full_Titlecase <from> <to>..."',
   '# for Special_Casing\'s unconditional mappings, and "Final_Sigma <from> <to>".',
-  ...rangesOf(flagLetter).map((r) => `Letter ${r}`),
-  ...rangesOf(flagDecimalNumber).map((r) => `Decimal_Number ${r}`),
-  ...rangesOf(flagWhiteSpace).map((r) => `White_Space ${r}`),
+  ...rangesOf(letters).map((r) => `Letter ${r}`),
+  ...rangesOf(decimalNumbers).map((r) => `Decimal_Number ${r}`),
+  ...rangesOf(whiteSpace).map((r) => `White_Space ${r}`),
   ...pairsOf(lowercase).map((p) => `Lowercase ${p}`),
   ...pairsOf(titlecase).map((p) => `Titlecase ${p}`),
-  ...rangesOfSet(uppercaseLetters).map((r) => `Uppercase_Letter ${r}`),
-  ...rangesOfSet(lowercaseLetters).map((r) => `Lowercase_Letter ${r}`),
-  ...rangesOfSet(titlecaseLetters).map((r) => `Titlecase_Letter ${r}`),
-  ...rangesOfSet(marks).map((r) => `Mark ${r}`),
-  ...rangesOfSet(cased).map((r) => `Cased ${r}`),
-  ...rangesOfSet(caseIgnorable).map((r) => `Case_Ignorable ${r}`),
+  ...rangesOf(uppercaseLetters).map((r) => `Uppercase_Letter ${r}`),
+  ...rangesOf(lowercaseLetters).map((r) => `Lowercase_Letter ${r}`),
+  ...rangesOf(titlecaseLetters).map((r) => `Titlecase_Letter ${r}`),
+  ...rangesOf(marks).map((r) => `Mark ${r}`),
+  ...rangesOf(cased).map((r) => `Cased ${r}`),
+  ...rangesOf(caseIgnorable).map((r) => `Case_Ignorable ${r}`),
   ...pairsOf(uppercase).map((p) => `Uppercase ${p}`),
   ...[
     ['Full_Lowercase', specialLower],
