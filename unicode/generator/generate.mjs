@@ -120,7 +120,7 @@ const best = smallestStages(recordIndexOf, records.length);
 // A second, independent record set: what a code point is for segmenting
 // words (its kind), Cased and Case_Ignorable for Final_Sigma, the simple
 // lower-, upper- and title-case deltas, and the index of its full mappings
-// in the special-casing list (Special_Casing's unconditional entries).
+// in the list of Special_Casing's unconditional entries.
 
 const kind = { other: 0, upper: 1, lower: 2, title: 3, otherLetter: 4, mark: 5, digit: 6 };
 const styleFlagCased = 8;
