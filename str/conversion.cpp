@@ -1,5 +1,6 @@
 #include "str/conversion.hpp"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <utility>
 
 #include "str/kernels.hpp"
+#include "text/overwrite.hpp"
 #include "unicode/properties.hpp"
 #include "utf8/utf8.hpp"
 
@@ -40,43 +42,6 @@ constexpr std::array<bool, 128> kAsciiSeparator = [] {
 }();
 
 constexpr std::size_t kBlock = 16;
-// The most one step of the main loop writes: a block of 16 input bytes, plus
-// a code point that runs past it, each ill-formed byte becoming 3 bytes.
-constexpr std::size_t kStepRoom = 3 * (kBlock + 3) + kBlock;
-
-// A raw write position at the end of the caller's string. Room is checked
-// once per step of kBlock input bytes, not per byte.
-class Output {
- public:
-  Output(std::string& text, std::size_t expected) : text_(text), start_(text.size()) {
-    text_.resize(start_ + expected + kStepRoom);
-    at_ = text_.data() + start_;
-    limit_ = text_.data() + text_.size() - kStepRoom;
-  }
-  Output(const Output&) = delete;
-  Output& operator=(const Output&) = delete;
-  // Drops the room not written.
-  ~Output() { text_.resize(static_cast<std::size_t>(at_ - text_.data())); }
-
-  char*& at() noexcept { return at_; }
-  void EnsureStepRoom() {
-    if (at_ > limit_) [[unlikely]]
-      Grow();
-  }
-
- private:
-  [[gnu::noinline]] void Grow() {
-    const auto used = static_cast<std::size_t>(at_ - text_.data());
-    text_.resize(2 * text_.size() - start_ + kStepRoom);
-    at_ = text_.data() + used;
-    limit_ = text_.data() + text_.size() - kStepRoom;
-  }
-
-  std::string& text_;
-  std::size_t start_;
-  char* at_;
-  char* limit_;
-};
 
 // Converts code points from `pos` until at least `stop`, one at a time:
 // ASCII inline, the rest through the decoder and the Unicode tables.
@@ -208,18 +173,16 @@ inline bool AsciiBlock(__m128i v, std::size_t valid, bool wordStart, char*& at) 
   return (separatorBits >> (valid - 1) & 1u) != 0;
 }
 
+// Converts blocks of 16 bytes from `pos` on, while the output has a step's
+// room left; returns the position reached.
 template <Style style, Kernel kernel>
-void TitleCaseSimd(std::string& outText, std::string_view text, bool& wordStartInOut) {
-  Output out(outText, text.size());
-  char* at = out.at();
+std::size_t RunSse(std::string_view text, std::size_t pos, char*& outAt, const char* outEnd,
+                   bool& wordStartInOut) {
+  char* at = outAt;
   // A local copy: stores through `at` could otherwise alias it.
   bool wordStart = wordStartInOut;
-  std::size_t pos = 0;
   const std::size_t size = text.size();
-  while (pos < size) {
-    out.at() = at;
-    out.EnsureStepRoom();
-    at = out.at();
+  while (pos < size && outEnd - at >= static_cast<std::ptrdiff_t>(kWriteSlack)) {
     const std::size_t left = size - pos;
     const std::size_t valid = left < kBlock ? left : kBlock;
     __m128i v;
@@ -240,45 +203,267 @@ void TitleCaseSimd(std::string& outText, std::string_view text, bool& wordStartI
       pos = ScalarRun<style>(text, pos, pos + valid, wordStart, at);
     }
   }
-  out.at() = at;
+  outAt = at;
   wordStartInOut = wordStart;
+  return pos;
+}
+
+// ---- AVX2: 32 bytes a step ----
+
+constexpr std::size_t kWideBlock = 32;
+static_assert(kWriteSlack >= 3 * (kWideBlock + 3) + kWideBlock,
+              "a step writes at most 3 bytes per byte read, and stores a whole block");
+
+// All ones at each ASCII byte of x that separates words.
+template <Style style>
+__attribute__((target("avx2,popcnt"))) inline __m256i SeparatorsAvx2(__m256i x) {
+  // A nibble look-up: bit 0 digits, bit 1 letters in 0x41..0x4F and
+  // 0x61..0x6F, bit 2 letters in 0x50..0x5A and 0x70..0x7A, bit 3 the
+  // underscore (a word character for UCWords only). A byte is a word byte
+  // when its two nibbles share a bit.
+  constexpr char kUnderscore = style == Style::kUCWords ? 8 : 0;
+  const __m256i low = _mm256_setr_epi8(5, 7, 7, 7, 7, 7, 7, 7, 7, 7, 6, 2, 2, 2, 2, 10,  //
+                                       5, 7, 7, 7, 7, 7, 7, 7, 7, 7, 6, 2, 2, 2, 2, 10);
+  const __m256i high = _mm256_setr_epi8(
+      0, 0, 0, 1, 2, static_cast<char>(4 | kUnderscore), 2, 4, 0, 0, 0, 0, 0, 0, 0, 0,  //
+      0, 0, 0, 1, 2, static_cast<char>(4 | kUnderscore), 2, 4, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i word = _mm256_and_si256(
+      _mm256_shuffle_epi8(low, _mm256_and_si256(x, nibble)),
+      _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble)));
+  return _mm256_cmpeq_epi8(word, _mm256_setzero_si256());
+}
+
+// Stores the bytes of v whose bit is set in `keep`, in order; returns how many.
+__attribute__((target("avx2,popcnt"))) inline std::size_t PackKeptAvx2(__m256i v,
+                                                                       std::uint32_t keep,
+                                                                       char* out) {
+  const __m128i halves[2] = {_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)};
+  std::size_t written = 0;
+  for (unsigned group = 0; group < 4; ++group) {
+    const unsigned bits = keep >> (8 * group) & 0xFFu;
+    const __m128i half = halves[group / 2];
+    const __m128i bytes = group % 2 == 0 ? half : _mm_srli_si128(half, 8);
+    const __m128i shuffle =
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPackShuffle[bits].data()));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + written), _mm_shuffle_epi8(bytes, shuffle));
+    written += static_cast<std::size_t>(_mm_popcnt_u32(bits));
+  }
+  return written;
+}
+
+// Title-cases the first `valid` of 32 ASCII bytes and writes them (for
+// Studly, without the removed bytes). `startsWord` is all ones at each byte
+// that follows a separator.
+template <Style style>
+__attribute__((target("avx2,popcnt"))) inline void AsciiBlockAvx2(__m256i v, __m256i startsWord,
+                                                                  std::size_t valid, char*& at) {
+  const __m256i lowerLetter = _mm256_and_si256(_mm256_cmpgt_epi8(v, _mm256_set1_epi8('a' - 1)),
+                                               _mm256_cmpgt_epi8(_mm256_set1_epi8('z' + 1), v));
+  const __m256i toUpper =
+      _mm256_and_si256(_mm256_and_si256(startsWord, lowerLetter), _mm256_set1_epi8(0x20));
+  const __m256i titled = _mm256_sub_epi8(v, toUpper);
+  if constexpr (style == Style::kStudly) {
+    const __m256i removed =
+        _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')),
+                        _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('-')),
+                                        _mm256_cmpeq_epi8(v, _mm256_set1_epi8('_'))));
+    const std::uint32_t validBits =
+        valid == kWideBlock ? ~std::uint32_t{0} : (std::uint32_t{1} << valid) - 1;
+    const std::uint32_t keep =
+        ~static_cast<std::uint32_t>(_mm256_movemask_epi8(removed)) & validBits;
+    if (keep == ~std::uint32_t{0}) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), titled);
+      at += kWideBlock;
+    } else {
+      at += PackKeptAvx2(titled, keep, at);
+    }
+  } else {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), titled);
+    at += valid;
+  }
+}
+
+// Copies `size` (< 32) bytes with a few fixed-size moves, not a call.
+inline void CopyShort(char* to, const char* from, std::size_t size) {
+  if (size >= 16) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + size - 16, from + size - 16, 16);
+  } else if (size >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + size - 8, from + size - 8, 8);
+  } else if (size >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + size - 4, from + size - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < size; ++i) to[i] = from[i];
+  }
+}
+
+// 32 bytes: `size` (< 32) bytes from `from` placed at `offset`, zeros around
+// them. Never reads past the text.
+__attribute__((target("avx2,popcnt"))) inline __m256i LoadShortAvx2(const char* from,
+                                                                    std::size_t size,
+                                                                    std::size_t offset = 0) {
+  alignas(32) char bytes[2 * kWideBlock] = {};
+  CopyShort(bytes + offset, from, size);
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
+}
+
+template <Style style>
+__attribute__((target("avx2,popcnt"))) std::size_t RunAvx2(std::string_view text, std::size_t pos,
+                                                           char*& outAt, const char* outEnd,
+                                                           bool& wordStartInOut) {
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  char* at = outAt;
+  bool wordStart = wordStartInOut;
+  const __m256i firstByte = _mm256_setr_epi8(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //
+                                             0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  while (pos < size && outEnd - at >= static_cast<std::ptrdiff_t>(kWriteSlack)) {
+    if (pos > 0 && static_cast<unsigned char>(data[pos - 1]) < 0x80) {
+      // The fast path: whole ASCII blocks after an ASCII byte, each block's
+      // word starts read from the bytes one before it. Each writes at most
+      // its 32 bytes, so the room for all of them is known up front.
+      const auto roomy = static_cast<std::size_t>(outEnd - at) - kWriteSlack;
+      const std::size_t blocks = std::min((size - pos) / kWideBlock, roomy / kWideBlock + 1);
+      const char* from = data + pos;
+      const char* const stop = from + blocks * kWideBlock;
+      while (from != stop) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+        if (_mm256_movemask_epi8(v) != 0) break;
+        const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from - 1));
+        AsciiBlockAvx2<style>(v, SeparatorsAvx2<style>(before), kWideBlock, at);
+        from += kWideBlock;
+      }
+      pos = static_cast<std::size_t>(from - data);
+      if (pos == size || outEnd - at < static_cast<std::ptrdiff_t>(kWriteSlack)) break;
+    }
+    // Whether a byte starts a word follows from the byte before it, read
+    // again from the text, except before the first byte and after a code
+    // point above ASCII, where the word state says.
+    const bool asciiBefore = pos > 0 && static_cast<unsigned char>(data[pos - 1]) < 0x80;
+    if (asciiBefore) wordStart = kAsciiSeparator<style>[static_cast<unsigned char>(data[pos - 1])];
+    const std::size_t left = size - pos;
+    const std::size_t valid = left < kWideBlock ? left : kWideBlock;
+    const __m256i v = left >= kWideBlock
+                          ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + pos))
+                          : LoadShortAvx2(data + pos, left);
+    const auto nonAscii = static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
+    // The ASCII bytes before the first one above it go as a block.
+    const std::size_t ascii =
+        nonAscii == 0 ? valid : static_cast<std::size_t>(__builtin_ctz(nonAscii));
+    if (ascii > 0) {
+      __m256i startsWord;
+      if (pos > 0) {
+        // The byte before may be above ASCII: then the first lane is set from
+        // the word state below.
+        const __m256i before =
+            pos + kWideBlock <= size + 1
+                ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + pos - 1))
+                : LoadShortAvx2(data + pos - 1, left + 1);
+        startsWord = SeparatorsAvx2<style>(before);
+      } else {
+        // The text's first bytes, one lane on; the first lane comes from the word state.
+        startsWord = SeparatorsAvx2<style>(
+            LoadShortAvx2(data, valid < kWideBlock ? valid : kWideBlock - 1, 1));
+      }
+      if (!asciiBefore) {
+        startsWord =
+            _mm256_blendv_epi8(startsWord, _mm256_set1_epi8(wordStart ? -1 : 0), firstByte);
+      }
+      AsciiBlockAvx2<style>(v, startsWord, ascii, at);
+      pos += ascii;
+      if (ascii == valid) continue;
+      wordStart = kAsciiSeparator<style>[static_cast<unsigned char>(data[pos - 1])];
+    }
+    // A code point may run past the block; the next step starts after it.
+    pos = ScalarRun<style>(text, pos, pos + (valid - ascii), wordStart, at);
+  }
+  if (pos > 0 && static_cast<unsigned char>(data[pos - 1]) < 0x80) {
+    wordStart = kAsciiSeparator<style>[static_cast<unsigned char>(data[pos - 1])];
+  }
+  outAt = at;
+  wordStartInOut = wordStart;
+  return pos;
 }
 
 #endif
 
 template <Style style>
-void TitleCaseScalar(std::string& outText, std::string_view text, bool& wordStartInOut) {
-  Output out(outText, text.size());
-  char* at = out.at();
+std::size_t RunScalar(std::string_view text, std::size_t pos, char*& outAt, const char* outEnd,
+                      bool& wordStartInOut) {
+  char* at = outAt;
   // A local copy: stores through `at` could otherwise alias it.
   bool wordStart = wordStartInOut;
-  for (std::size_t pos = 0; pos < text.size();) {
-    out.at() = at;
-    out.EnsureStepRoom();
-    at = out.at();
+  while (pos < text.size() && outEnd - at >= static_cast<std::ptrdiff_t>(kWriteSlack)) {
     const std::size_t stop = text.size() - pos < kBlock ? text.size() : pos + kBlock;
     pos = ScalarRun<style>(text, pos, stop, wordStart, at);
   }
-  out.at() = at;
+  outAt = at;
   wordStartInOut = wordStart;
+  return pos;
 }
 
 // kUnchosen until the first conversion picks the best kernel.
 constexpr unsigned char kUnchosen = 0xFF;
 constinit std::atomic<unsigned char> activeKernel{kUnchosen};
 
+// Converts text from `pos` into [at, outEnd) with the active kernel, while a
+// step's room is left (with WriteRoom of what is left, to the end); returns
+// the position reached.
 template <Style style>
-void TitleCase(std::string& out, std::string_view text, bool& wordStart) {
+std::size_t Run(std::string_view text, std::size_t pos, char*& at, const char* outEnd,
+                bool& wordStart) {
   switch (ActiveKernel()) {
 #if defined(__x86_64__)
+    case Kernel::kAvx2:
+      return RunAvx2<style>(text, pos, at, outEnd, wordStart);
     case Kernel::kSsse3:
-      return TitleCaseSimd<style, Kernel::kSsse3>(out, text, wordStart);
+      return RunSse<style, Kernel::kSsse3>(text, pos, at, outEnd, wordStart);
     case Kernel::kSse2:
-      return TitleCaseSimd<style, Kernel::kSse2>(out, text, wordStart);
+      return RunSse<style, Kernel::kSse2>(text, pos, at, outEnd, wordStart);
 #endif
     default:
-      return TitleCaseScalar<style>(out, text, wordStart);
+      return RunScalar<style>(text, pos, at, outEnd, wordStart);
   }
+}
+
+template <Style style>
+char* Write(char* out, std::string_view text, bool& wordStart) {
+  Run<style>(text, 0, out, out + WriteRoom(text.size()), wordStart);
+  return out;
+}
+
+// Texts longer than this are converted where they will stay: in room for
+// the same number of bytes, grown only if the conversion outgrows it.
+// Shorter ones are converted on the stack and copied once, exactly sized.
+constexpr std::size_t kStackText = 1024;
+
+template <Style style>
+void Append(std::string& out, std::string_view text, bool& wordStart) {
+  std::size_t pos = 0;
+  std::size_t room = text.size() <= kStackText ? WriteRoom(text.size()) : text.size() + kWriteSlack;
+  for (;;) {
+    caseconv::text::AppendWritten(out, room, [&](char* begin, char* end) {
+      pos = Run<style>(text, pos, begin, end, wordStart);
+      return begin;
+    });
+    if (pos == text.size()) return;
+    room = WriteRoom(text.size() - pos);
+  }
+}
+
+template <Style style>
+std::string Converted(std::string_view text) {
+  bool wordStart = true;  // the text begins as if after a space
+  if (text.size() <= kStackText) {
+    char buffer[WriteRoom(kStackText)];
+    return std::string(buffer, Write<style>(buffer, text, wordStart));
+  }
+  std::string out;
+  Append<style>(out, text, wordStart);
+  return out;
 }
 
 }  // namespace
@@ -291,22 +476,45 @@ std::string_view KernelName(Kernel kernel) noexcept {
       return "sse2";
     case Kernel::kSsse3:
       return "ssse3";
+    case Kernel::kAvx2:
+      return "avx2";
   }
   return "unknown";
 }
 
-std::vector<Kernel> SupportedKernels() {
-  std::vector<Kernel> kernels;
+namespace {
+
+bool Runs(Kernel kernel) noexcept {
 #if defined(__x86_64__)
   // The processor model is read by a constructor of the runtime library;
   // initialising it here makes the answer right before that constructor too.
   __builtin_cpu_init();
-  if (__builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt")) {
-    kernels.push_back(Kernel::kSsse3);
+  switch (kernel) {
+    case Kernel::kAvx2:
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    case Kernel::kSsse3:
+      return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
+    case Kernel::kSse2:
+      return true;  // part of x86-64 itself
+    case Kernel::kScalar:
+      return true;
   }
-  kernels.push_back(Kernel::kSse2);  // part of x86-64 itself
+  return false;
+#else
+  return kernel == Kernel::kScalar;
 #endif
-  kernels.push_back(Kernel::kScalar);
+}
+
+// Best first.
+constexpr Kernel kKernels[] = {Kernel::kAvx2, Kernel::kSsse3, Kernel::kSse2, Kernel::kScalar};
+
+}  // namespace
+
+std::vector<Kernel> SupportedKernels() {
+  std::vector<Kernel> kernels;
+  for (const Kernel kernel : kKernels) {
+    if (Runs(kernel)) kernels.push_back(kernel);
+  }
   return kernels;
 }
 
@@ -316,11 +524,12 @@ Kernel ActiveKernel() noexcept {
     return static_cast<Kernel>(active);
   // Threads that race here all store the same choice.
   Kernel best = Kernel::kScalar;
-#if defined(__x86_64__)
-  __builtin_cpu_init();
-  best = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt") ? Kernel::kSsse3
-                                                                             : Kernel::kSse2;
-#endif
+  for (const Kernel kernel : kKernels) {
+    if (Runs(kernel)) {
+      best = kernel;
+      break;
+    }
+  }
   activeKernel.store(static_cast<unsigned char>(best), std::memory_order_relaxed);
   return best;
 }
@@ -330,26 +539,24 @@ void UseKernel(Kernel kernel) noexcept {
 }
 
 void AppendTitleCaseWords(std::string& out, std::string_view piece, bool& wordStart) {
-  TitleCase<Style::kUCWords>(out, piece, wordStart);
+  Append<Style::kUCWords>(out, piece, wordStart);
 }
 
 void AppendStudly(std::string& out, std::string_view piece, bool& wordStart) {
-  TitleCase<Style::kStudly>(out, piece, wordStart);
+  Append<Style::kStudly>(out, piece, wordStart);
 }
 
-std::string TitleCaseWords(std::string_view text) {
-  std::string out;
-  bool wordStart = true;  // the text begins as if after a space
-  AppendTitleCaseWords(out, text, wordStart);
-  return out;
+char* WriteTitleCaseWords(char* out, std::string_view piece, bool& wordStart) {
+  return Write<Style::kUCWords>(out, piece, wordStart);
 }
 
-std::string StudlyForm(std::string_view text) {
-  std::string out;
-  bool wordStart = true;
-  AppendStudly(out, text, wordStart);
-  return out;
+char* WriteStudly(char* out, std::string_view piece, bool& wordStart) {
+  return Write<Style::kStudly>(out, piece, wordStart);
 }
+
+std::string TitleCaseWords(std::string_view text) { return Converted<Style::kUCWords>(text); }
+
+std::string StudlyForm(std::string_view text) { return Converted<Style::kStudly>(text); }
 
 void LowerFirstAt(std::string& text, std::size_t from) {
   if (from >= text.size()) return;

@@ -4,6 +4,7 @@
 
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,12 @@ std::string TitleCaseWords(std::string_view text);  // UCWords
 std::string StudlyForm(std::string_view text);      // what Studly computes on a miss
 std::string LowerFirst(std::string text);           // LCFirst, in place where it can
 
+// Bytes of room the writers below need for `size` bytes of input: each
+// ill-formed byte becomes three, and block stores reach past the last byte
+// written.
+inline constexpr std::size_t kWriteSlack = 160;
+constexpr std::size_t WriteRoom(std::size_t size) noexcept { return 3 * size + kWriteSlack; }
+
 // The same conversions of a piece of a longer text, appended to `out`.
 // `wordStart` says whether the piece begins a word (true for the start of a
 // text) and is left saying whether what follows the piece does. Converting a
@@ -21,6 +28,11 @@ std::string LowerFirst(std::string text);           // LCFirst, in place where i
 // code point (see IsCodePointBoundary).
 void AppendTitleCaseWords(std::string& out, std::string_view piece, bool& wordStart);
 void AppendStudly(std::string& out, std::string_view piece, bool& wordStart);
+
+// The same again, written to `out`, which has WriteRoom(piece.size()) bytes;
+// returns the end of what was written.
+char* WriteTitleCaseWords(char* out, std::string_view piece, bool& wordStart);
+char* WriteStudly(char* out, std::string_view piece, bool& wordStart);
 
 // LowerFirst applied to the part of `text` from `from` on. It reads at most
 // the 4 bytes there, so it gives the same bytes once those are final.

@@ -54,7 +54,8 @@ class ModelDifferential : public testing::TestWithParam<Kernel> {
 };
 
 INSTANTIATE_TEST_SUITE_P(Kernels, ModelDifferential,
-                         testing::Values(Kernel::kScalar, Kernel::kSse2, Kernel::kSsse3),
+                         testing::Values(Kernel::kScalar, Kernel::kSse2, Kernel::kSsse3,
+                                         Kernel::kAvx2),
                          [](const testing::TestParamInfo<Kernel>& kernel) {
                            return std::string(str::detail::KernelName(kernel.param));
                          });
@@ -157,6 +158,32 @@ TEST_P(ModelDifferential, SeededRandomTexts) {
   for (int i = 0; i < 20000; ++i) ASSERT_TRUE(ConvertsLikeTheModel(RandomText(random, 12)));
   // Texts of many blocks, so every block shape meets every neighbour.
   for (int i = 0; i < 300; ++i) ASSERT_TRUE(ConvertsLikeTheModel(RandomText(random, 400)));
+}
+
+TEST_P(ModelDifferential, LongTextsThatOutgrowOrUndershootTheirInput) {
+  // A long text is converted in room for its own length, grown when the
+  // result needs more; the writer into a caller's buffer gets the worst case.
+  std::string allAscii;
+  for (int i = 0; i < 5000; ++i) allAscii += static_cast<char>(i % 128);
+  const std::vector<std::string> texts = {
+      std::string(5000, '\xFF'),  // every byte becomes three
+      [] {                        // title-case one byte longer per word
+        std::string text;
+        for (int i = 0; i < 2000; ++i) text += "\u0250 ";
+        return text;
+      }(),
+      std::string(3000, ' ') + "x" + std::string(3000, '_'),  // Studly removes almost all
+      allAscii,
+      "abc" + std::string(2000, '\xFF') + std::string(2000, 'a'),
+  };
+  for (const std::string& text : texts) {
+    ASSERT_TRUE(ConvertsLikeTheModel(text));
+    std::vector<char> buffer(str::detail::WriteRoom(text.size()));
+    bool wordStart = true;
+    const char* end = str::detail::WriteStudly(buffer.data(), text, wordStart);
+    EXPECT_EQ(std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data())),
+              model::Studly(text));
+  }
 }
 
 TEST_P(ModelDifferential, PiecesAtCodePointBoundariesConvertAsTheWhole) {
