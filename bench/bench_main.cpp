@@ -30,6 +30,7 @@
 #include "bench/reference_impl.hpp"
 #include "bench/styles_peers.hpp"
 #include "objects/string_map.hpp"
+#include "str/conversion.hpp"
 #include "str/str.hpp"
 #include "styles/styles.hpp"
 
@@ -293,6 +294,92 @@ BENCHMARK(UCWordsMixed_Ours)->UseRealTime();
 BENCHMARK(UCWordsMixed_Reference)->UseRealTime();
 BENCHMARK(UCWordsMixed_Icu)->UseRealTime();
 
+// ---- The uncached core, as a miss computes it and the tool runs it ----
+
+void StudlyFormAscii_Ours(benchmark::State& s) { OverText(s, Ascii(), str::detail::StudlyForm); }
+BENCHMARK(StudlyFormAscii_Ours)->UseRealTime();
+
+std::string CoreCamel(std::string_view id) {
+  return str::detail::LowerFirst(str::detail::StudlyForm(id));
+}
+std::string StylesCamel(std::string_view id) { return styles::Camel(id); }
+
+template <class Convert>
+void EachId(benchmark::State& state, Convert convert) {
+  const auto& corpus = Corpus();
+  for (const auto& id : corpus) benchmark::DoNotOptimize(convert(id));  // warm-up
+  for (auto _ : state) {
+    for (const auto& id : corpus) benchmark::DoNotOptimize(convert(id));
+  }
+  PerItem(state, corpus.size());
+}
+
+// The floor of returning a result: a std::string copy of it.
+template <class Convert>
+void EachIdCopy(benchmark::State& state, Convert convert) {
+  std::vector<std::string> results;
+  for (const auto& id : Corpus()) results.push_back(convert(id));
+  for (auto _ : state) {
+    for (const auto& result : results) benchmark::DoNotOptimize(std::string(result));
+  }
+  PerItem(state, results.size());
+}
+
+// Appending every identifier's result to one string, emptied per pass, as
+// the tool does with a block of lines; the floor appends the results' bytes.
+template <class AppendOne>
+void EachIdAppended(benchmark::State& state, AppendOne append) {
+  const auto& corpus = Corpus();
+  std::string out;
+  for (const auto& id : corpus) append(out, id);
+  for (auto _ : state) {
+    out.clear();
+    for (const auto& id : corpus) append(out, id);
+    benchmark::DoNotOptimize(out.data());
+  }
+  PerItem(state, corpus.size());
+}
+template <class Convert>
+void EachIdAppendedCopy(benchmark::State& state, Convert convert) {
+  std::vector<std::string> results;
+  for (const auto& id : Corpus()) results.push_back(convert(id));
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    for (const auto& result : results) out.append(result);
+    benchmark::DoNotOptimize(out.data());
+  }
+  PerItem(state, results.size());
+}
+
+void CorpusCamel_Core(benchmark::State& s) { EachId(s, CoreCamel); }
+void CorpusCamel_Styles(benchmark::State& s) { EachId(s, StylesCamel); }
+void CorpusCamel_CoreCopyFloor(benchmark::State& s) { EachIdCopy(s, CoreCamel); }
+void CorpusCamel_StylesCopyFloor(benchmark::State& s) { EachIdCopy(s, StylesCamel); }
+void CorpusCamel_CoreAppend(benchmark::State& s) {
+  EachIdAppended(s, [](std::string& out, std::string_view id) {
+    const std::size_t start = out.size();
+    bool wordStart = true;
+    str::detail::AppendStudly(out, id, wordStart);
+    str::detail::LowerFirstAt(out, start);
+  });
+}
+void CorpusCamel_StylesAppend(benchmark::State& s) {
+  EachIdAppended(s, [](std::string& out, std::string_view id) {
+    styles::AppendTo(out, id, styles::Style::kCamel);
+  });
+}
+void CorpusCamel_CoreAppendFloor(benchmark::State& s) { EachIdAppendedCopy(s, CoreCamel); }
+void CorpusCamel_StylesAppendFloor(benchmark::State& s) { EachIdAppendedCopy(s, StylesCamel); }
+BENCHMARK(CorpusCamel_Core)->UseRealTime();
+BENCHMARK(CorpusCamel_Styles)->UseRealTime();
+BENCHMARK(CorpusCamel_CoreCopyFloor)->UseRealTime();
+BENCHMARK(CorpusCamel_StylesCopyFloor)->UseRealTime();
+BENCHMARK(CorpusCamel_CoreAppend)->UseRealTime();
+BENCHMARK(CorpusCamel_StylesAppend)->UseRealTime();
+BENCHMARK(CorpusCamel_CoreAppendFloor)->UseRealTime();
+BENCHMARK(CorpusCamel_StylesAppendFloor)->UseRealTime();
+
 // ---- Memory per cache entry at 1M distinct identifiers ----
 
 // In use from the heap proper and from mmap, where large blocks go.
@@ -443,7 +530,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   // throughput, as a speed ratio (higher is better), with the target.
   void PrintTable() const {
     std::printf("\n%-44s %10s %14s  %s\n", "ratio", "measured", "target", "");
-    Row("Camel miss / reference", "CamelMiss_Ours", "CamelMiss_Reference", false, "<= 0.25");
+    Row("Camel miss / reference", "CamelMiss_Ours", "CamelMiss_Reference", false, "<= 0.10");
     Row("Camel miss / ICU", "CamelMiss_Ours", "CamelMiss_Icu", false, "<= 0.40");
     Row("Studly miss / reference", "StudlyMiss_Ours", "StudlyMiss_Reference", false, "");
     Row("Studly miss / ICU", "StudlyMiss_Ours", "StudlyMiss_Icu", false, "");
@@ -467,10 +554,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
     Row("Camel miss / string copy", "CamelMiss_Ours", "Identifier_FloorStringCopy", false, "");
     Row("UCWords ASCII speed / byte-copy loop", "UCWordsAscii_Ours", "UCWordsAscii_FloorByteLoop",
         true, ">= 1.00");
-    Row("UCWords ASCII speed / memcpy", "UCWordsAscii_Ours", "UCWordsAscii_FloorMemcpy", true, "");
+    Row("UCWords ASCII speed / memcpy", "UCWordsAscii_Ours", "UCWordsAscii_FloorMemcpy", true,
+        ">= 0.40");
+    Row("core studly ASCII speed / memcpy", "StudlyFormAscii_Ours", "UCWordsAscii_FloorMemcpy",
+        true, ">= 0.22");
     Row("UCWords ASCII speed / reference", "UCWordsAscii_Ours", "UCWordsAscii_Reference", true, "");
     Row("UCWords ASCII speed / ICU", "UCWordsAscii_Ours", "UCWordsAscii_Icu", true, "");
-    Row("UCWords mixed speed / ICU", "UCWordsMixed_Ours", "UCWordsMixed_Icu", true, ">= 2.00");
+    Row("UCWords mixed speed / ICU", "UCWordsMixed_Ours", "UCWordsMixed_Icu", true, ">= 4.00");
+    Row("core camel, ids / string copy", "CorpusCamel_Core", "CorpusCamel_CoreCopyFloor", false,
+        "<= 1.50");
+    Row("styles::Camel, ids / string copy", "CorpusCamel_Styles", "CorpusCamel_StylesCopyFloor",
+        false, "<= 1.50");
+    Row("core camel append, ids / append", "CorpusCamel_CoreAppend", "CorpusCamel_CoreAppendFloor",
+        false, "<= 3.00");
+    Row("styles camel AppendTo, ids / append", "CorpusCamel_StylesAppend",
+        "CorpusCamel_StylesAppendFloor", false, "<= 3.00");
     Row("UCWords mixed speed / reference", "UCWordsMixed_Ours", "UCWordsMixed_Reference", true, "");
     Row("memory per entry / reference", "Memory_Ours", "Memory_Reference", false, "<= 0.45");
     Row("demo process / static C program", "Demo_Ours", "Demo_FloorStaticC", false, "<= 1.20");

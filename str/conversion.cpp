@@ -234,22 +234,27 @@ __attribute__((target("avx2,popcnt"))) inline __m256i SeparatorsAvx2(__m256i x) 
   return _mm256_cmpeq_epi8(word, _mm256_setzero_si256());
 }
 
-// Stores the bytes of v whose bit is set in `keep`, in order; returns how many.
+// Stores the bytes of v whose bit is set in `keep`, in order; returns how
+// many. Each 8-byte group is packed by a shuffle and stored where the kept
+// bytes before it end, counted from `keep` itself, so the four stores do not
+// wait on one another.
+__attribute__((target("avx2,popcnt"))) inline void PackGroup(char* to, __m128i bytes,
+                                                             std::uint32_t bits) {
+  const __m128i shuffle =
+      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPackShuffle[bits & 0xFFu].data()));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(bytes, shuffle));
+}
+
 __attribute__((target("avx2,popcnt"))) inline std::size_t PackKeptAvx2(__m256i v,
                                                                        std::uint32_t keep,
                                                                        char* out) {
-  const __m128i halves[2] = {_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)};
-  std::size_t written = 0;
-  for (unsigned group = 0; group < 4; ++group) {
-    const unsigned bits = keep >> (8 * group) & 0xFFu;
-    const __m128i half = halves[group / 2];
-    const __m128i bytes = group % 2 == 0 ? half : _mm_srli_si128(half, 8);
-    const __m128i shuffle =
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPackShuffle[bits].data()));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + written), _mm_shuffle_epi8(bytes, shuffle));
-    written += static_cast<std::size_t>(_mm_popcnt_u32(bits));
-  }
-  return written;
+  const __m128i low = _mm256_castsi256_si128(v);
+  const __m128i high = _mm256_extracti128_si256(v, 1);
+  PackGroup(out, low, keep);
+  PackGroup(out + _mm_popcnt_u32(keep & 0xFFu), _mm_srli_si128(low, 8), keep >> 8);
+  PackGroup(out + _mm_popcnt_u32(keep & 0xFFFFu), high, keep >> 16);
+  PackGroup(out + _mm_popcnt_u32(keep & 0xFFFFFFu), _mm_srli_si128(high, 8), keep >> 24);
+  return static_cast<std::size_t>(_mm_popcnt_u32(keep));
 }
 
 // Title-cases the first `valid` of 32 ASCII bytes and writes them (for
