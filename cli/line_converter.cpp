@@ -62,6 +62,10 @@ styles::Style WordStyle(Style style) {
   }
 }
 
+// Whether lines must be converted one by one: the word styles join a line's
+// words, and lcfirst lowers the first code point of each line.
+bool IsLineStyle(Style style) { return style != Style::kStudly && style != Style::kUCWords; }
+
 bool ParseStyle(std::string_view name, Style& style) {
   for (const auto& [known, value] : kStyleNames) {
     if (name == known) {
@@ -102,6 +106,15 @@ int LineConverter::ConvertAll(int fd, bool mayBlock) {
     }
     if (got == 0) break;
     std::string_view text(readAt - carried_, carried_ + static_cast<std::size_t>(got));
+    if (!IsLineStyle(style_)) {
+      // Studly and UCWords treat the terminator as a separator they keep, so
+      // every line starts a word and a block of lines converts as one text.
+      const std::size_t now = ConvertibleNow(text);
+      ConvertLines(text.substr(0, now));
+      carried_ = text.size() - now;
+      std::memmove(readAt - carried_, text.data() + now, carried_);
+      continue;
+    }
     for (const void* end = nullptr;
          (end = std::memchr(text.data(), terminator_, text.size())) != nullptr;) {
       const auto length = static_cast<std::size_t>(static_cast<const char*>(end) - text.data());
@@ -136,6 +149,22 @@ void LineConverter::ConvertPiece(std::string_view piece) {
       pending_.append(piece);
       ConvertSettledWords();
       break;
+  }
+  if (output_.size() >= kBlockSize) Flush();
+}
+
+void LineConverter::ConvertLines(std::string_view lines) {
+  if (lines.empty()) return;
+  const std::size_t before = output_.size();
+  if (style_ == Style::kStudly) {
+    str::detail::AppendStudly(output_, lines, wordStart_);
+  } else {
+    str::detail::AppendTitleCaseWords(output_, lines, wordStart_);
+  }
+  // Terminators convert to themselves and nothing else converts to one, so
+  // the last one written ends the last complete line.
+  if (const void* last = ::memrchr(output_.data() + before, terminator_, output_.size() - before)) {
+    lineStart_ = static_cast<std::size_t>(static_cast<const char*>(last) - output_.data()) + 1;
   }
   if (output_.size() >= kBlockSize) Flush();
 }

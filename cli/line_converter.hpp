@@ -54,6 +54,8 @@ class LineConverter {
 
  private:
   void ConvertPiece(std::string_view piece);
+  // Converts complete and partial lines at once, for the styles that can.
+  void ConvertLines(std::string_view lines);
   // Converts the rest of the current line and ends it.
   void FinishLine(std::string_view rest, bool terminated);
   void LowerFirstIfKnown(bool lineEnded);

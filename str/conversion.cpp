@@ -8,6 +8,8 @@
 #include <cstring>
 #include <utility>
 
+#include "simd/avx2.hpp"
+#include "simd/pack_shuffle.hpp"
 #include "str/kernels.hpp"
 #include "text/overwrite.hpp"
 #include "unicode/properties.hpp"
@@ -22,6 +24,7 @@ namespace {
 
 namespace unicode = caseconv::unicode;
 namespace utf8 = caseconv::utf8;
+namespace simd = caseconv::simd;
 
 enum class Style { kUCWords, kStudly };
 
@@ -94,29 +97,15 @@ inline std::size_t ScalarRun(std::string_view text, std::size_t pos, std::size_t
 
 #if defined(__x86_64__)
 
-// Left-pack shuffles: for each 8-bit mask of kept bytes, the indices of the
-// kept bytes first.
-constexpr std::array<std::array<std::uint8_t, 8>, 256> kPackShuffle = [] {
-  std::array<std::array<std::uint8_t, 8>, 256> table{};
-  for (unsigned mask = 0; mask < 256; ++mask) {
-    unsigned next = 0;
-    for (unsigned bit = 0; bit < 8; ++bit) {
-      if (mask & (1u << bit)) table[mask][next++] = static_cast<std::uint8_t>(bit);
-    }
-    for (; next < 8; ++next) table[mask][next] = 0x80;
-  }
-  return table;
-}();
-
 // Stores the kept bytes of v, in order, at out; returns how many. Compiled
 // for SSSE3 and POPCNT and only called where the processor has both.
 __attribute__((target("ssse3,popcnt"))) std::size_t PackKept(__m128i v, unsigned keep, char* out) {
   const unsigned low = keep & 0xFFu;
   const unsigned high = keep >> 8;
   const __m128i lowShuffle =
-      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPackShuffle[low].data()));
+      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(simd::kPackShuffle[low].data()));
   const __m128i highShuffle =
-      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPackShuffle[high].data()));
+      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(simd::kPackShuffle[high].data()));
   const auto lowCount = static_cast<std::size_t>(__builtin_popcount(low));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(v, lowShuffle));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out + lowCount),
@@ -234,29 +223,6 @@ __attribute__((target("avx2,popcnt"))) inline __m256i SeparatorsAvx2(__m256i x) 
   return _mm256_cmpeq_epi8(word, _mm256_setzero_si256());
 }
 
-// Stores the bytes of v whose bit is set in `keep`, in order; returns how
-// many. Each 8-byte group is packed by a shuffle and stored where the kept
-// bytes before it end, counted from `keep` itself, so the four stores do not
-// wait on one another.
-__attribute__((target("avx2,popcnt"))) inline void PackGroup(char* to, __m128i bytes,
-                                                             std::uint32_t bits) {
-  const __m128i shuffle =
-      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPackShuffle[bits & 0xFFu].data()));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(bytes, shuffle));
-}
-
-__attribute__((target("avx2,popcnt"))) inline std::size_t PackKeptAvx2(__m256i v,
-                                                                       std::uint32_t keep,
-                                                                       char* out) {
-  const __m128i low = _mm256_castsi256_si128(v);
-  const __m128i high = _mm256_extracti128_si256(v, 1);
-  PackGroup(out, low, keep);
-  PackGroup(out + _mm_popcnt_u32(keep & 0xFFu), _mm_srli_si128(low, 8), keep >> 8);
-  PackGroup(out + _mm_popcnt_u32(keep & 0xFFFFu), high, keep >> 16);
-  PackGroup(out + _mm_popcnt_u32(keep & 0xFFFFFFu), _mm_srli_si128(high, 8), keep >> 24);
-  return static_cast<std::size_t>(_mm_popcnt_u32(keep));
-}
-
 // Title-cases the first `valid` of 32 ASCII bytes and writes them (for
 // Studly, without the removed bytes). `startsWord` is all ones at each byte
 // that follows a separator.
@@ -281,38 +247,12 @@ __attribute__((target("avx2,popcnt"))) inline void AsciiBlockAvx2(__m256i v, __m
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), titled);
       at += kWideBlock;
     } else {
-      at += PackKeptAvx2(titled, keep, at);
+      at += simd::PackKept(titled, keep, at);
     }
   } else {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), titled);
     at += valid;
   }
-}
-
-// Copies `size` (< 32) bytes with a few fixed-size moves, not a call.
-inline void CopyShort(char* to, const char* from, std::size_t size) {
-  if (size >= 16) {
-    std::memcpy(to, from, 16);
-    std::memcpy(to + size - 16, from + size - 16, 16);
-  } else if (size >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + size - 8, from + size - 8, 8);
-  } else if (size >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + size - 4, from + size - 4, 4);
-  } else {
-    for (std::size_t i = 0; i < size; ++i) to[i] = from[i];
-  }
-}
-
-// 32 bytes: `size` (< 32) bytes from `from` placed at `offset`, zeros around
-// them. Never reads past the text.
-__attribute__((target("avx2,popcnt"))) inline __m256i LoadShortAvx2(const char* from,
-                                                                    std::size_t size,
-                                                                    std::size_t offset = 0) {
-  alignas(32) char bytes[2 * kWideBlock] = {};
-  CopyShort(bytes + offset, from, size);
-  return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
 }
 
 template <Style style>
@@ -344,39 +284,24 @@ __attribute__((target("avx2,popcnt"))) std::size_t RunAvx2(std::string_view text
       pos = static_cast<std::size_t>(from - data);
       if (pos == size || outEnd - at < static_cast<std::ptrdiff_t>(kWriteSlack)) break;
     }
-    // Whether a byte starts a word follows from the byte before it, read
-    // again from the text, except before the first byte and after a code
-    // point above ASCII, where the word state says.
-    const bool asciiBefore = pos > 0 && static_cast<unsigned char>(data[pos - 1]) < 0x80;
-    if (asciiBefore) wordStart = kAsciiSeparator<style>[static_cast<unsigned char>(data[pos - 1])];
+    // After an ASCII byte the word state is that byte's.
+    if (pos > 0 && static_cast<unsigned char>(data[pos - 1]) < 0x80)
+      wordStart = kAsciiSeparator<style>[static_cast<unsigned char>(data[pos - 1])];
     const std::size_t left = size - pos;
     const std::size_t valid = left < kWideBlock ? left : kWideBlock;
     const __m256i v = left >= kWideBlock
                           ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + pos))
-                          : LoadShortAvx2(data + pos, left);
+                          : simd::LoadBelow32(data + pos, left);
     const auto nonAscii = static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
     // The ASCII bytes before the first one above it go as a block.
     const std::size_t ascii =
         nonAscii == 0 ? valid : static_cast<std::size_t>(__builtin_ctz(nonAscii));
     if (ascii > 0) {
-      __m256i startsWord;
-      if (pos > 0) {
-        // The byte before may be above ASCII: then the first lane is set from
-        // the word state below.
-        const __m256i before =
-            pos + kWideBlock <= size + 1
-                ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + pos - 1))
-                : LoadShortAvx2(data + pos - 1, left + 1);
-        startsWord = SeparatorsAvx2<style>(before);
-      } else {
-        // The text's first bytes, one lane on; the first lane comes from the word state.
-        startsWord = SeparatorsAvx2<style>(
-            LoadShortAvx2(data, valid < kWideBlock ? valid : kWideBlock - 1, 1));
-      }
-      if (!asciiBefore) {
-        startsWord =
-            _mm256_blendv_epi8(startsWord, _mm256_set1_epi8(wordStart ? -1 : 0), firstByte);
-      }
+      // Each byte's word start from the byte before it, the first one's
+      // from the word state.
+      const __m256i startsWord =
+          _mm256_blendv_epi8(SeparatorsAvx2<style>(simd::ShiftUpOneByte(v)),
+                             _mm256_set1_epi8(wordStart ? -1 : 0), firstByte);
       AsciiBlockAvx2<style>(v, startsWord, ascii, at);
       pos += ascii;
       if (ascii == valid) continue;
