@@ -3,7 +3,10 @@
 #include <array>
 #include <cstdint>
 
+#include "simd/avx2.hpp"
+#include "str/kernels.hpp"
 #include "styles/pieces.hpp"
+#include "text/overwrite.hpp"
 #include "unicode/style_properties.hpp"
 #include "utf8/utf8.hpp"
 
@@ -12,6 +15,7 @@ namespace {
 
 namespace unicode = caseconv::unicode;
 namespace utf8 = caseconv::utf8;
+namespace simd = caseconv::simd;
 using unicode::Kind;
 
 // What a code point is to the segmentation.
@@ -257,22 +261,106 @@ char* WritePlainAscii(char* to, std::string_view text, const Shape& shape,
 
 // Plain-ASCII texts up to this long are converted on the stack.
 constexpr std::size_t kShortText = 128;
+// Room past the 2 * size bytes a plain-ASCII conversion writes, for the
+// block stores of the vector writer.
+constexpr std::size_t kBlockSlack = 32;
 
-// The same conversion for a plain-ASCII text of at most 64 bytes, from bit
-// masks of the whole text: which bytes are upper, lower, digits, where words
-// start, which letters flip case. The loop then visits only the bytes kept,
-// with no branch that depends on the text.
-char* WriteShortAscii(char* to, std::string_view text, const Shape& shape,
-                      bool& afterWord) noexcept {
+// Bit i of each mask says what byte i of a text of at most 64 bytes is.
+struct AsciiMasks {
   std::uint64_t upper = 0;
   std::uint64_t lower = 0;
   std::uint64_t digit = 0;
+  std::uint64_t unplain = 0;  // above ASCII, or an apostrophe
+};
+
+AsciiMasks MasksByByte(std::string_view text) noexcept {
+  AsciiMasks masks;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const std::uint64_t bits = kAsciiAlnum[static_cast<unsigned char>(text[i])];
-    upper |= (bits & kAsciiUpper) << i;
-    lower |= ((bits & kAsciiLower) >> 1) << i;
-    digit |= ((bits & kAsciiDigit) >> 2) << i;
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const std::uint64_t bits = kAsciiAlnum[byte];
+    masks.upper |= (bits & kAsciiUpper) << i;
+    masks.lower |= ((bits & kAsciiLower) >> 1) << i;
+    masks.digit |= ((bits & kAsciiDigit) >> 2) << i;
+    masks.unplain |= std::uint64_t{byte >= 0x80 || byte == '\''} << i;
   }
+  return masks;
+}
+
+#if defined(__x86_64__)
+
+__attribute__((target("avx2,popcnt"))) inline __m256i InRange(__m256i x, char low, char high) {
+  // Signed compares: bytes above ASCII are negative and fall outside.
+  return _mm256_and_si256(_mm256_cmpgt_epi8(x, _mm256_set1_epi8(static_cast<char>(low - 1))),
+                          _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(high + 1)), x));
+}
+
+__attribute__((target("avx2,popcnt"))) inline std::uint64_t Bits(__m256i mask) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(mask));
+}
+
+// Up to 32 bytes of text from `from` on: the whole block, or a short tail.
+__attribute__((target("avx2,popcnt"))) inline __m256i Block(std::string_view text,
+                                                            std::size_t from) {
+  const std::size_t left = text.size() - from;
+  return left >= 32 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data() + from))
+                    : simd::LoadBelow32(text.data() + from, left);
+}
+
+__attribute__((target("avx2,popcnt"))) AsciiMasks MasksByBlock(std::string_view text) noexcept {
+  AsciiMasks masks;
+  for (std::size_t from = 0; from < text.size(); from += 32) {
+    const __m256i v = Block(text, from);
+    masks.upper |= Bits(InRange(v, 'A', 'Z')) << from;
+    masks.lower |= Bits(InRange(v, 'a', 'z')) << from;
+    masks.digit |= Bits(InRange(v, '0', '9')) << from;
+    masks.unplain |= Bits(_mm256_or_si256(v, _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\'')))) << from;
+  }
+  return masks;
+}
+
+// The text with the bytes of `flip` changed in case and those of `joinerAt`
+// replaced by the joiner, packed to the bytes of `keep`.
+__attribute__((target("avx2,popcnt"))) char* WriteKeptByBlock(char* to, std::string_view text,
+                                                              std::uint64_t keep,
+                                                              std::uint64_t flip,
+                                                              std::uint64_t joinerAt,
+                                                              char joiner) noexcept {
+  for (std::size_t from = 0; from < text.size(); from += 32) {
+    const auto bits = [&](std::uint64_t mask) { return static_cast<std::uint32_t>(mask >> from); };
+    __m256i v = Block(text, from);
+    v = _mm256_xor_si256(v, _mm256_and_si256(simd::ByteMaskOf(bits(flip)), _mm256_set1_epi8(0x20)));
+    v = _mm256_blendv_epi8(v, _mm256_set1_epi8(joiner), simd::ByteMaskOf(bits(joinerAt)));
+    to += simd::PackKept(v, bits(keep), to);
+  }
+  return to;
+}
+
+#endif
+
+bool HasBlockKernel() noexcept {
+#if defined(__x86_64__)
+  return str::detail::ActiveKernel() == str::detail::Kernel::kAvx2;
+#else
+  return false;
+#endif
+}
+
+AsciiMasks MasksOf(std::string_view text) noexcept {
+#if defined(__x86_64__)
+  if (HasBlockKernel()) return MasksByBlock(text);
+#endif
+  return MasksByByte(text);
+}
+
+// The same conversion for a plain-ASCII text of at most 64 bytes, from bit
+// masks of the whole text: which bytes are upper, lower, digits, where words
+// start, which letters flip case. `to` has room for 2 * text.size() +
+// kBlockSlack bytes.
+char* WriteShortAscii(char* to, std::string_view text, const AsciiMasks& masks, const Shape& shape,
+                      bool& afterWord) noexcept {
+  const std::uint64_t upper = masks.upper;
+  const std::uint64_t lower = masks.lower;
+  const std::uint64_t digit = masks.digit;
   const std::uint64_t kept = upper | lower | digit;
   if (kept == 0) return to;
   // A word starts where a run starts, and by the case rules inside one.
@@ -289,6 +377,20 @@ char* WriteShortAscii(char* to, std::string_view text, const Shape& shape,
       (formMask(shape.first) & firstWord) | (formMask(shape.rest) & ~firstWord);
   const std::uint64_t flip = (toUpper & lower) | (~toUpper & upper);
   const char joiner = shape.joiner;
+  afterWord = true;
+  // Where each joined word follows a separator, the joiner takes that
+  // separator's place, so the output is the input's bytes, some replaced,
+  // packed: the vector writer's case. A joiner between two letters or
+  // before the first byte is an insertion, written byte by byte.
+  const bool joinersReplace = joiner == '\0' || (joined & ((kept << 1) | 1)) == 0;
+#if defined(__x86_64__)
+  if (joinersReplace && HasBlockKernel()) {
+    const std::uint64_t joinerAt = joiner == '\0' ? 0 : joined >> 1;
+    return WriteKeptByBlock(to, text, kept | joinerAt, flip, joinerAt, joiner);
+  }
+#else
+  static_cast<void>(joinersReplace);
+#endif
   const std::size_t joinerStep = joiner != '\0' ? 1 : 0;
   for (std::uint64_t rest = kept; rest != 0; rest &= rest - 1) {
     const auto i = static_cast<unsigned>(__builtin_ctzll(rest));
@@ -296,32 +398,41 @@ char* WriteShortAscii(char* to, std::string_view text, const Shape& shape,
     to += joinerStep & (joined >> i);
     *to++ = static_cast<char>(text[i] ^ static_cast<char>(((flip >> i) & 1) << 5));
   }
-  afterWord = true;
   return to;
 }
 
-// Writes a plain-ASCII text of at most kShortText bytes to `to`, which has
-// room for twice that.
-char* WriteShortText(char* to, std::string_view text, const Shape& shape,
-                     bool& afterWord) noexcept {
-  return text.size() <= 64 ? WriteShortAscii(to, text, shape, afterWord)
-                           : WritePlainAscii(to, text, shape, afterWord);
+// Converts a text of at most kShortText bytes to `to`, which has room for
+// 2 * kShortText + kBlockSlack bytes, if it is plain ASCII; returns nullptr
+// if it is not.
+char* WriteIfShortPlain(char* to, std::string_view text, const Shape& shape,
+                        bool& afterWord) noexcept {
+  if (text.size() <= 64) {
+    const AsciiMasks masks = MasksOf(text);
+    if (masks.unplain != 0) return nullptr;
+    return WriteShortAscii(to, text, masks, shape, afterWord);
+  }
+  if (!IsPlainAscii(text)) return nullptr;
+  return WritePlainAscii(to, text, shape, afterWord);
 }
 
-// Appends the conversion of a plain-ASCII text: a short one through the
-// stack, so `out` is never zero-filled, a long one in place.
+// Appends the conversion of a plain-ASCII text longer than kShortText, in
+// place.
+void AppendLongPlainAscii(std::string& out, std::string_view text, const Shape& shape,
+                          bool& afterWord) {
+  caseconv::text::AppendWritten(out, 2 * text.size(), [&](char* begin, char*) {
+    return WritePlainAscii(begin, text, shape, afterWord);
+  });
+}
+
+// Appends the conversion of a plain-ASCII run inside a longer text.
 void AppendPlainAscii(std::string& out, std::string_view text, const Shape& shape,
                       bool& afterWord) {
-  if (text.size() <= kShortText) {
-    char buffer[2 * kShortText];
-    const char* const end = WriteShortText(buffer, text, shape, afterWord);
-    out.append(buffer, static_cast<std::size_t>(end - buffer));
-    return;
-  }
-  const std::size_t start = out.size();
-  out.resize(start + 2 * text.size());
-  char* const end = WritePlainAscii(out.data() + start, text, shape, afterWord);
-  out.resize(static_cast<std::size_t>(end - out.data()));
+  if (text.size() > kShortText) return AppendLongPlainAscii(out, text, shape, afterWord);
+  char buffer[2 * kShortText + kBlockSlack];
+  const char* const end = text.size() <= 64
+                              ? WriteShortAscii(buffer, text, MasksOf(text), shape, afterWord)
+                              : WritePlainAscii(buffer, text, shape, afterWord);
+  out.append(buffer, static_cast<std::size_t>(end - buffer));
 }
 
 // The class of the code point at pos, skipping marks and, unless Title,
@@ -356,8 +467,14 @@ void AppendWords(std::string& out, std::string_view text, Style style, bool& aft
                keepApostrophes);
     afterWord = true;
   };
-  if (IsPlainAscii(text)) {
-    AppendPlainAscii(out, text, shape, afterWord);
+  if (text.size() <= kShortText) {
+    char buffer[2 * kShortText + kBlockSlack];
+    if (const char* const end = WriteIfShortPlain(buffer, text, shape, afterWord)) {
+      out.append(buffer, static_cast<std::size_t>(end - buffer));
+      return;
+    }
+  } else if (IsPlainAscii(text)) {
+    AppendLongPlainAscii(out, text, shape, afterWord);
     return;
   }
   std::size_t pos = 0;
@@ -427,11 +544,12 @@ void AppendTo(std::string& out, std::string_view text, Style style) {
 std::string Convert(std::string_view text, Style style) {
   // A short plain-ASCII text is written to the stack first, so the result is
   // allocated at its exact size, or not at all when it is short.
-  if (text.size() <= kShortText && IsPlainAscii(text)) {
-    char buffer[2 * kShortText];
+  if (text.size() <= kShortText) {
+    char buffer[2 * kShortText + kBlockSlack];
     bool afterWord = false;
-    char* const end = WriteShortText(buffer, text, ShapeOf(style), afterWord);
-    return {buffer, static_cast<std::size_t>(end - buffer)};
+    if (const char* const end = WriteIfShortPlain(buffer, text, ShapeOf(style), afterWord)) {
+      return {buffer, static_cast<std::size_t>(end - buffer)};
+    }
   }
   std::string out;
   AppendTo(out, text, style);

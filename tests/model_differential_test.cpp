@@ -15,6 +15,7 @@
 #include "str/conversion.hpp"
 #include "str/kernels.hpp"
 #include "str/str.hpp"
+#include "tests/each_kernel.hpp"
 #include "tests/model/model.hpp"
 #include "tests/random_text.hpp"
 
@@ -34,31 +35,9 @@ bool ConvertsLikeTheModel(const std::string& input) {
   return same;
 }
 
-using str::detail::Kernel;
-
-class ModelDifferential : public testing::TestWithParam<Kernel> {
- protected:
-  void SetUp() override {
-    const auto supported = str::detail::SupportedKernels();
-    if (std::find(supported.begin(), supported.end(), GetParam()) == supported.end()) {
-      GTEST_SKIP() << "this processor cannot run the " << str::detail::KernelName(GetParam())
-                   << " kernel";
-    }
-    str::detail::UseKernel(GetParam());
-  }
-  void TearDown() override {
-    str::detail::UseKernel(str::detail::SupportedKernels().front());
-    str::StudlyCache.clear();
-    str::CamelCache.clear();
-  }
-};
-
-INSTANTIATE_TEST_SUITE_P(Kernels, ModelDifferential,
-                         testing::Values(Kernel::kScalar, Kernel::kSse2, Kernel::kSsse3,
-                                         Kernel::kAvx2),
-                         [](const testing::TestParamInfo<Kernel>& kernel) {
-                           return std::string(str::detail::KernelName(kernel.param));
-                         });
+using ModelDifferential = testing_support::EachKernel;
+INSTANTIATE_TEST_SUITE_P(Kernels, ModelDifferential, testing_support::kEveryKernel,
+                         testing_support::KernelTestName);
 
 TEST_P(ModelDifferential, UsesTheKernelItAskedFor) {
   EXPECT_EQ(str::detail::ActiveKernel(), GetParam());

@@ -13,6 +13,7 @@
 
 #include "str/str.hpp"
 #include "styles/pieces.hpp"
+#include "tests/each_kernel.hpp"
 #include "tests/model/styles_model.hpp"
 #include "tests/random_text.hpp"
 
@@ -187,7 +188,12 @@ std::string RandomText(std::mt19937& random, int maxPieces) {
   return testing_support::RandomText(random, kPieces, maxPieces);
 }
 
-TEST(StylesModelDifferential, SeededRandomTexts) {
+// The word styles' ASCII paths differ by kernel too.
+using StylesModelDifferential = testing_support::EachKernel;
+INSTANTIATE_TEST_SUITE_P(Kernels, StylesModelDifferential, testing_support::kEveryKernel,
+                         testing_support::KernelTestName);
+
+TEST_P(StylesModelDifferential, SeededRandomTexts) {
   std::mt19937 random(9);
   for (int i = 0; i < 20000; ++i) {
     const std::string text = RandomText(random, i % 100 == 0 ? 200 : 12);
@@ -198,7 +204,7 @@ TEST(StylesModelDifferential, SeededRandomTexts) {
   }
 }
 
-TEST(StylesModelDifferential, AsciiIdentifiersOfEveryLength) {
+TEST_P(StylesModelDifferential, AsciiIdentifiersOfEveryLength) {
   // Identifiers take their own paths by length (up to 64 bytes, up to 128,
   // longer); each must agree with the model, appended or returned.
   const std::vector<std::string> pieces = {"a", "b", "Q",   "Z",  "7", "_",
@@ -216,7 +222,7 @@ TEST(StylesModelDifferential, AsciiIdentifiersOfEveryLength) {
   }
 }
 
-TEST(StylesModelDifferential, EveryInputOfOneAndTwoBytes) {
+TEST_P(StylesModelDifferential, EveryInputOfOneAndTwoBytes) {
   for (int a = 0; a < 256; ++a) {
     for (int b = -1; b < 256; ++b) {
       std::string text(1, static_cast<char>(a));
@@ -229,7 +235,7 @@ TEST(StylesModelDifferential, EveryInputOfOneAndTwoBytes) {
   }
 }
 
-TEST(StylesModelDifferential, PiecesCutAfterSeparatorsConvertAsTheWhole) {
+TEST_P(StylesModelDifferential, PiecesCutAfterSeparatorsConvertAsTheWhole) {
   std::mt19937 random(3);
   for (int i = 0; i < 3000; ++i) {
     const std::string text = RandomText(random, 60);
