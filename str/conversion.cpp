@@ -318,6 +318,22 @@ __attribute__((target("avx2,popcnt"))) std::size_t RunAvx2(std::string_view text
   return pos;
 }
 
+// A whole text of fewer than 32 ASCII bytes, the common identifier, in one
+// block; nullptr (and nothing written) when it has a byte above ASCII.
+template <Style style>
+__attribute__((target("avx2,popcnt"))) char* WriteShortAsciiAvx2(char* out, std::string_view text,
+                                                                 bool& wordStart) {
+  const __m256i v = simd::LoadBelow32(text.data(), text.size());
+  if (_mm256_movemask_epi8(v) != 0) return nullptr;
+  const __m256i firstByte = _mm256_setr_epi8(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //
+                                             0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m256i startsWord = _mm256_blendv_epi8(SeparatorsAvx2<style>(simd::ShiftUpOneByte(v)),
+                                                _mm256_set1_epi8(wordStart ? -1 : 0), firstByte);
+  AsciiBlockAvx2<style>(v, startsWord, text.size(), out);
+  if (!text.empty()) wordStart = kAsciiSeparator<style>[static_cast<unsigned char>(text.back())];
+  return out;
+}
+
 #endif
 
 template <Style style>
@@ -389,6 +405,13 @@ std::string Converted(std::string_view text) {
   bool wordStart = true;  // the text begins as if after a space
   if (text.size() <= kStackText) {
     char buffer[WriteRoom(kStackText)];
+#if defined(__x86_64__)
+    if (text.size() < kWideBlock && ActiveKernel() == Kernel::kAvx2) {
+      if (const char* const end = WriteShortAsciiAvx2<style>(buffer, text, wordStart)) {
+        return std::string(buffer, static_cast<std::size_t>(end - buffer));
+      }
+    }
+#endif
     return std::string(buffer, Write<style>(buffer, text, wordStart));
   }
   std::string out;

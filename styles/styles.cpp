@@ -286,6 +286,65 @@ AsciiMasks MasksByByte(std::string_view text) noexcept {
   return masks;
 }
 
+// What the conversion of a plain-ASCII text of at most 64 bytes does to
+// each byte, worked out on its masks: which bytes are kept, which start a
+// word after another (a joiner goes before them), which flip case.
+struct Plan {
+  std::uint64_t kept;
+  std::uint64_t joined;
+  std::uint64_t flip;
+};
+
+constexpr Plan PlanOf(const AsciiMasks& masks, const Shape& shape, bool afterWord) noexcept {
+  const std::uint64_t upper = masks.upper;
+  const std::uint64_t lower = masks.lower;
+  const std::uint64_t digit = masks.digit;
+  const std::uint64_t kept = upper | lower | digit;
+  // A word starts where a run starts, and by the case rules inside one.
+  const std::uint64_t starts =
+      (kept & ~(kept << 1)) | (upper & (((lower | digit) << 1) | ((upper << 1) & (lower >> 1))));
+  const std::uint64_t firstStart = starts & (~starts + 1);
+  const std::uint64_t joined = afterWord ? starts : starts & ~firstStart;
+  // Which kept bytes are upper-cased, by the form of the word they are in.
+  const std::uint64_t firstWord = afterWord ? 0 : ((joined & (~joined + 1)) - 1) & kept;
+  const auto formMask = [&](Form form) {
+    return form == Form::kUpper ? kept : form == Form::kCapital ? starts : std::uint64_t{0};
+  };
+  const std::uint64_t toUpper =
+      (formMask(shape.first) & firstWord) | (formMask(shape.rest) & ~firstWord);
+  return {kept, joined, (toUpper & lower) | (~toUpper & upper)};
+}
+
+// Writes the plan's bytes one kept byte at a time, joiners inserted.
+char* WritePlanByByte(char* to, std::string_view text, const Plan& plan, char joiner) noexcept {
+  const std::size_t joinerStep = joiner != '\0' ? 1 : 0;
+  for (std::uint64_t rest = plan.kept; rest != 0; rest &= rest - 1) {
+    const auto i = static_cast<unsigned>(__builtin_ctzll(rest));
+    *to = joiner;
+    to += joinerStep & (plan.joined >> i);
+    *to++ = static_cast<char>(text[i] ^ static_cast<char>(((plan.flip >> i) & 1) << 5));
+  }
+  return to;
+}
+
+// Where each joined word follows a separator, the joiner can take that
+// separator's place: the output is then the input's bytes, some replaced,
+// packed to the kept ones. A joiner between two letters, or before the
+// first byte, is an insertion.
+constexpr bool JoinersReplaceSeparators(const Plan& plan, char joiner) noexcept {
+  return joiner == '\0' || (plan.joined & ((plan.kept << 1) | 1)) == 0;
+}
+
+// Converts a plain-ASCII text of at most 64 bytes to `to`, which has room
+// for 2 * text.size() + kBlockSlack bytes.
+char* WriteShortAscii(char* to, std::string_view text, const AsciiMasks& masks, const Shape& shape,
+                      bool& afterWord) noexcept {
+  const Plan plan = PlanOf(masks, shape, afterWord);
+  if (plan.kept == 0) return to;
+  afterWord = true;
+  return WritePlanByByte(to, text, plan, shape.joiner);
+}
+
 #if defined(__x86_64__)
 
 __attribute__((target("avx2,popcnt"))) inline __m256i InRange(__m256i x, char low, char high) {
@@ -306,32 +365,52 @@ __attribute__((target("avx2,popcnt"))) inline __m256i Block(std::string_view tex
                     : simd::LoadBelow32(text.data() + from, left);
 }
 
-__attribute__((target("avx2,popcnt"))) AsciiMasks MasksByBlock(std::string_view text) noexcept {
-  AsciiMasks masks;
-  for (std::size_t from = 0; from < text.size(); from += 32) {
-    const __m256i v = Block(text, from);
-    masks.upper |= Bits(InRange(v, 'A', 'Z')) << from;
-    masks.lower |= Bits(InRange(v, 'a', 'z')) << from;
-    masks.digit |= Bits(InRange(v, '0', '9')) << from;
-    masks.unplain |= Bits(_mm256_or_si256(v, _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\'')))) << from;
-  }
-  return masks;
+__attribute__((target("avx2,popcnt"))) inline void AddMasks(AsciiMasks& masks, __m256i v,
+                                                            unsigned shift) {
+  masks.upper |= Bits(InRange(v, 'A', 'Z')) << shift;
+  masks.lower |= Bits(InRange(v, 'a', 'z')) << shift;
+  masks.digit |= Bits(InRange(v, '0', '9')) << shift;
+  masks.unplain |= Bits(_mm256_or_si256(v, _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\'')))) << shift;
 }
 
-// The text with the bytes of `flip` changed in case and those of `joinerAt`
-// replaced by the joiner, packed to the bytes of `keep`.
-__attribute__((target("avx2,popcnt"))) char* WriteKeptByBlock(char* to, std::string_view text,
-                                                              std::uint64_t keep,
-                                                              std::uint64_t flip,
-                                                              std::uint64_t joinerAt,
-                                                              char joiner) noexcept {
-  for (std::size_t from = 0; from < text.size(); from += 32) {
-    const auto bits = [&](std::uint64_t mask) { return static_cast<std::uint32_t>(mask >> from); };
-    __m256i v = Block(text, from);
-    v = _mm256_xor_si256(v, _mm256_and_si256(simd::ByteMaskOf(bits(flip)), _mm256_set1_epi8(0x20)));
-    v = _mm256_blendv_epi8(v, _mm256_set1_epi8(joiner), simd::ByteMaskOf(bits(joinerAt)));
-    to += simd::PackKept(v, bits(keep), to);
+// Re-cases the bytes of `flip`, puts the joiner at those of `joinerAt`, and
+// stores the bytes of `keep`; returns the end of what it stored.
+__attribute__((target("avx2,popcnt"))) inline char* PackBlock(char* to, __m256i v,
+                                                              std::uint32_t keep,
+                                                              std::uint32_t flip,
+                                                              std::uint32_t joinerAt, char joiner) {
+  v = _mm256_xor_si256(v, _mm256_and_si256(simd::ByteMaskOf(flip), _mm256_set1_epi8(0x20)));
+  if (joiner != '\0') {
+    v = _mm256_blendv_epi8(v, _mm256_set1_epi8(joiner), simd::ByteMaskOf(joinerAt));
   }
+  return to + simd::PackKept(v, keep, to);
+}
+
+// WriteIfShortPlain for at most 64 bytes, each block loaded once for its
+// masks and its bytes.
+__attribute__((target("avx2,popcnt"))) char* WriteShortPlainByBlock(char* to, std::string_view text,
+                                                                    const Shape& shape,
+                                                                    bool& afterWord) noexcept {
+  const bool two = text.size() > 32;
+  const __m256i low = Block(text, 0);
+  const __m256i high = two ? Block(text, 32) : _mm256_setzero_si256();
+  AsciiMasks masks;
+  AddMasks(masks, low, 0);
+  if (two) AddMasks(masks, high, 32);
+  if (masks.unplain != 0) return nullptr;
+  const Plan plan = PlanOf(masks, shape, afterWord);
+  if (plan.kept == 0) return to;
+  afterWord = true;
+  const char joiner = shape.joiner;
+  if (!JoinersReplaceSeparators(plan, joiner)) return WritePlanByByte(to, text, plan, joiner);
+  const std::uint64_t joinerAt = joiner == '\0' ? 0 : plan.joined >> 1;
+  const std::uint64_t keep = plan.kept | joinerAt;
+  const auto bits = [](std::uint64_t mask, unsigned shift) {
+    return static_cast<std::uint32_t>(mask >> shift);
+  };
+  to = PackBlock(to, low, bits(keep, 0), bits(plan.flip, 0), bits(joinerAt, 0), joiner);
+  if (two)
+    to = PackBlock(to, high, bits(keep, 32), bits(plan.flip, 32), bits(joinerAt, 32), joiner);
   return to;
 }
 
@@ -345,69 +424,16 @@ bool HasBlockKernel() noexcept {
 #endif
 }
 
-AsciiMasks MasksOf(std::string_view text) noexcept {
-#if defined(__x86_64__)
-  if (HasBlockKernel()) return MasksByBlock(text);
-#endif
-  return MasksByByte(text);
-}
-
-// The same conversion for a plain-ASCII text of at most 64 bytes, from bit
-// masks of the whole text: which bytes are upper, lower, digits, where words
-// start, which letters flip case. `to` has room for 2 * text.size() +
-// kBlockSlack bytes.
-char* WriteShortAscii(char* to, std::string_view text, const AsciiMasks& masks, const Shape& shape,
-                      bool& afterWord) noexcept {
-  const std::uint64_t upper = masks.upper;
-  const std::uint64_t lower = masks.lower;
-  const std::uint64_t digit = masks.digit;
-  const std::uint64_t kept = upper | lower | digit;
-  if (kept == 0) return to;
-  // A word starts where a run starts, and by the case rules inside one.
-  const std::uint64_t starts =
-      (kept & ~(kept << 1)) | (upper & (((lower | digit) << 1) | ((upper << 1) & (lower >> 1))));
-  const std::uint64_t firstStart = starts & (~starts + 1);
-  const std::uint64_t joined = afterWord ? starts : starts & ~firstStart;
-  // Which kept bytes are upper-cased, by the form of the word they are in.
-  const std::uint64_t firstWord = afterWord ? 0 : ((joined & (~joined + 1)) - 1) & kept;
-  const auto formMask = [&](Form form) {
-    return form == Form::kUpper ? kept : form == Form::kCapital ? starts : std::uint64_t{0};
-  };
-  const std::uint64_t toUpper =
-      (formMask(shape.first) & firstWord) | (formMask(shape.rest) & ~firstWord);
-  const std::uint64_t flip = (toUpper & lower) | (~toUpper & upper);
-  const char joiner = shape.joiner;
-  afterWord = true;
-  // Where each joined word follows a separator, the joiner takes that
-  // separator's place, so the output is the input's bytes, some replaced,
-  // packed: the vector writer's case. A joiner between two letters or
-  // before the first byte is an insertion, written byte by byte.
-  const bool joinersReplace = joiner == '\0' || (joined & ((kept << 1) | 1)) == 0;
-#if defined(__x86_64__)
-  if (joinersReplace && HasBlockKernel()) {
-    const std::uint64_t joinerAt = joiner == '\0' ? 0 : joined >> 1;
-    return WriteKeptByBlock(to, text, kept | joinerAt, flip, joinerAt, joiner);
-  }
-#else
-  static_cast<void>(joinersReplace);
-#endif
-  const std::size_t joinerStep = joiner != '\0' ? 1 : 0;
-  for (std::uint64_t rest = kept; rest != 0; rest &= rest - 1) {
-    const auto i = static_cast<unsigned>(__builtin_ctzll(rest));
-    *to = joiner;
-    to += joinerStep & (joined >> i);
-    *to++ = static_cast<char>(text[i] ^ static_cast<char>(((flip >> i) & 1) << 5));
-  }
-  return to;
-}
-
 // Converts a text of at most kShortText bytes to `to`, which has room for
-// 2 * kShortText + kBlockSlack bytes, if it is plain ASCII; returns nullptr
+// 2 * text.size() + kBlockSlack bytes, if it is plain ASCII; returns nullptr
 // if it is not.
 char* WriteIfShortPlain(char* to, std::string_view text, const Shape& shape,
                         bool& afterWord) noexcept {
   if (text.size() <= 64) {
-    const AsciiMasks masks = MasksOf(text);
+#if defined(__x86_64__)
+    if (HasBlockKernel()) return WriteShortPlainByBlock(to, text, shape, afterWord);
+#endif
+    const AsciiMasks masks = MasksByByte(text);
     if (masks.unplain != 0) return nullptr;
     return WriteShortAscii(to, text, masks, shape, afterWord);
   }
@@ -429,9 +455,7 @@ void AppendPlainAscii(std::string& out, std::string_view text, const Shape& shap
                       bool& afterWord) {
   if (text.size() > kShortText) return AppendLongPlainAscii(out, text, shape, afterWord);
   char buffer[2 * kShortText + kBlockSlack];
-  const char* const end = text.size() <= 64
-                              ? WriteShortAscii(buffer, text, MasksOf(text), shape, afterWord)
-                              : WritePlainAscii(buffer, text, shape, afterWord);
+  const char* const end = WriteIfShortPlain(buffer, text, shape, afterWord);
   out.append(buffer, static_cast<std::size_t>(end - buffer));
 }
 
@@ -468,11 +492,14 @@ void AppendWords(std::string& out, std::string_view text, Style style, bool& aft
     afterWord = true;
   };
   if (text.size() <= kShortText) {
-    char buffer[2 * kShortText + kBlockSlack];
-    if (const char* const end = WriteIfShortPlain(buffer, text, shape, afterWord)) {
-      out.append(buffer, static_cast<std::size_t>(end - buffer));
-      return;
-    }
+    // Written in place; if the text turns out not to be plain, nothing is.
+    bool plain = true;
+    caseconv::text::AppendWritten(out, 2 * text.size() + kBlockSlack, [&](char* begin, char*) {
+      char* const end = WriteIfShortPlain(begin, text, shape, afterWord);
+      plain = end != nullptr;
+      return plain ? end : begin;
+    });
+    if (plain) return;
   } else if (IsPlainAscii(text)) {
     AppendLongPlainAscii(out, text, shape, afterWord);
     return;
