@@ -15,6 +15,7 @@ enum class Kernel : unsigned char {
   kSse2,    // x86-64: 16 ASCII bytes at a time
   kSsse3,   // x86-64 with SSSE3 and POPCNT: SSE2, and Studly packs with one shuffle
   kAvx2,    // x86-64 with AVX2 and POPCNT: 32 ASCII bytes at a time
+  kNeon,    // aarch64: 16 ASCII bytes at a time
 };
 
 std::string_view KernelName(Kernel kernel) noexcept;

@@ -15,7 +15,9 @@ namespace {
 
 namespace unicode = caseconv::unicode;
 namespace utf8 = caseconv::utf8;
+#if defined(__x86_64__)
 namespace simd = caseconv::simd;
+#endif
 using unicode::Kind;
 
 // What a code point is to the segmentation.
@@ -347,6 +349,8 @@ char* WriteShortAscii(char* to, std::string_view text, const AsciiMasks& masks, 
 
 #if defined(__x86_64__)
 
+bool HasBlockKernel() noexcept { return str::detail::ActiveKernel() == str::detail::Kernel::kAvx2; }
+
 __attribute__((target("avx2,popcnt"))) inline __m256i InRange(__m256i x, char low, char high) {
   // Signed compares: bytes above ASCII are negative and fall outside.
   return _mm256_and_si256(_mm256_cmpgt_epi8(x, _mm256_set1_epi8(static_cast<char>(low - 1))),
@@ -415,14 +419,6 @@ __attribute__((target("avx2,popcnt"))) char* WriteShortPlainByBlock(char* to, st
 }
 
 #endif
-
-bool HasBlockKernel() noexcept {
-#if defined(__x86_64__)
-  return str::detail::ActiveKernel() == str::detail::Kernel::kAvx2;
-#else
-  return false;
-#endif
-}
 
 // Converts a text of at most kShortText bytes to `to`, which has room for
 // 2 * text.size() + kBlockSlack bytes, if it is plain ASCII; returns nullptr

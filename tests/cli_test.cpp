@@ -260,6 +260,9 @@ TEST(Cli, ConvertsALineLargerThanItsAddressSpace) {
   if (kAddressSanitizer) {
     GTEST_SKIP() << "AddressSanitizer needs far more address space than the limit";
   }
+  if (testing_support::UnderEmulator()) {
+    GTEST_SKIP() << "the emulator itself needs far more address space than the limit";
+  }
   // A 96 MiB line under a 16 MiB address-space limit: only a tool that
   // converts the line in pieces can do it. Its pieces end inside the
   // two-byte letter and between the parts of words.
@@ -423,7 +426,9 @@ TEST(Cli, BashCompletionOffersOptionsThenStylesThenFiles) {
   const auto complete = [&](const std::vector<std::string>& words) {
     std::vector<std::string> args = {"-c", script, "bash", CASECONV_COMPLETION, dir};
     args.insert(args.end(), words.begin(), words.end());
-    return testing_support::Run("/bin/bash", args).out;
+    testing_support::RunOptions options;
+    options.hostProgram = true;
+    return testing_support::Run("/bin/bash", args, options).out;
   };
   std::string allStyles;
   for (const auto& style : HelpEntries(help, false)) allStyles += style + "\n";

@@ -31,9 +31,9 @@ class EachKernel : public testing::TestWithParam<str::detail::Kernel> {
   }
 };
 
-inline const auto kEveryKernel =
-    testing::Values(str::detail::Kernel::kScalar, str::detail::Kernel::kSse2,
-                    str::detail::Kernel::kSsse3, str::detail::Kernel::kAvx2);
+inline const auto kEveryKernel = testing::Values(
+    str::detail::Kernel::kScalar, str::detail::Kernel::kSse2, str::detail::Kernel::kSsse3,
+    str::detail::Kernel::kAvx2, str::detail::Kernel::kNeon);
 
 inline std::string KernelTestName(const testing::TestParamInfo<str::detail::Kernel>& kernel) {
   return std::string(str::detail::KernelName(kernel.param));

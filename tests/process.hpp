@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -67,10 +68,39 @@ struct RunOptions {
   std::string stdinPath = "/dev/null";
   std::string appendStdoutTo;    // when set, standard output appends to this file
   rlim_t addressSpaceLimit = 0;  // when set, the child's RLIMIT_AS
+  // A program of the machine running the tests (bash, say), not one built
+  // here: never started through the emulator of a cross build.
+  bool hostProgram = false;
 };
 
-inline std::vector<char*> Argv(const std::string& path, const std::vector<std::string>& args) {
+// The emulator, and its arguments, that children start under in a cross
+// build (there is no binfmt_misc to start them); empty otherwise.
+inline const std::vector<std::string>& Launcher() {
+  static const std::vector<std::string> launcher = [] {
+    std::vector<std::string> words;
+#if defined(CASECONV_TEST_LAUNCHER)
+    const std::string list = CASECONV_TEST_LAUNCHER;
+    for (std::size_t from = 0; from < list.size();) {
+      const std::size_t bar = std::min(list.find('|', from), list.size());
+      words.push_back(list.substr(from, bar - from));
+      from = bar + 1;
+    }
+#endif
+    return words;
+  }();
+  return launcher;
+}
+
+inline bool UnderEmulator() { return !Launcher().empty(); }
+
+// The child's argv: the program, or the emulator and then the program. The
+// first entry is what to execute.
+inline std::vector<char*> Argv(const std::string& path, const std::vector<std::string>& args,
+                               bool hostProgram = false) {
   std::vector<char*> argv;
+  if (!hostProgram) {
+    for (const auto& word : Launcher()) argv.push_back(const_cast<char*>(word.c_str()));
+  }
   argv.push_back(const_cast<char*>(path.c_str()));
   for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
@@ -82,7 +112,7 @@ inline Outcome Run(const std::string& path, const std::vector<std::string>& args
   int out[2];
   int err[2];
   if (::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe failed");
-  std::vector<char*> argv = Argv(path, args);
+  std::vector<char*> argv = Argv(path, args, options.hostProgram);
   const Stdout mode = options.mode;
   const int devFull = mode == Stdout::kDevFull ? ::open("/dev/full", O_WRONLY) : -1;
   const int input = ::open(options.stdinPath.c_str(), O_RDONLY);
@@ -117,7 +147,7 @@ inline Outcome Run(const std::string& path, const std::vector<std::string>& args
       const rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
       if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
     }
-    ::execv(path.c_str(), argv.data());
+    ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   if (devFull >= 0) ::close(devFull);
@@ -164,7 +194,7 @@ class Conversation {
       ::signal(SIGPIPE, SIG_DFL);
       ::dup2(in[0], STDIN_FILENO);
       ::dup2(out[1], STDOUT_FILENO);
-      ::execv(path.c_str(), argv.data());
+      ::execv(argv[0], argv.data());
       ::_exit(127);
     }
     ::close(in[0]);

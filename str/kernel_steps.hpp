@@ -1,0 +1,130 @@
+// What every kernel of the conversion core shares: the two conversions, the
+// ASCII separators, and the step that converts code points one at a time,
+// which each vector kernel falls back on where a block holds a byte above
+// ASCII. Internal.
+
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+#include "str/conversion.hpp"
+#include "unicode/properties.hpp"
+#include "utf8/utf8.hpp"
+
+namespace str::detail {
+
+namespace unicode = caseconv::unicode;
+namespace utf8 = caseconv::utf8;
+
+enum class Style { kUCWords, kStudly };
+
+constexpr bool IsRemovedInStudly(unsigned char byte) {
+  return byte == ' ' || byte == '-' || byte == '_';
+}
+
+// For Studly, hyphens and underscores act as spaces, and all three are
+// dropped while reading. That equals dropping the spaces from the
+// title-cased text because no code point title-cases to a space.
+template <Style style>
+inline constexpr std::array<bool, 128> kAsciiSeparator = [] {
+  std::array<bool, 128> table{};
+  for (char32_t c = 0; c < 128; ++c) {
+    table[c] = unicode::IsSeparator(c) || (style == Style::kStudly && c == U'_');
+  }
+  return table;
+}();
+
+// The step of the portable kernel and of the 16-byte vector kernels.
+inline constexpr std::size_t kBlock = 16;
+
+// Converts code points from `pos` until at least `stop`, one at a time:
+// ASCII inline, the rest through the decoder and the Unicode tables.
+// Returns the position reached (a code point may run past `stop`).
+template <Style style>
+inline std::size_t ScalarRun(std::string_view text, std::size_t pos, std::size_t stop,
+                             bool& wordStart, char*& outAt) {
+  char* at = outAt;
+  bool start = wordStart;
+  while (pos < stop) {
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    if (byte < 0x80) {
+      ++pos;
+      if (style == Style::kStudly && IsRemovedInStudly(byte)) {
+        start = true;
+        continue;
+      }
+      const bool upper = start && byte >= 'a' && byte <= 'z';
+      *at++ = static_cast<char>(byte - (upper ? 0x20 : 0));
+      start = kAsciiSeparator<style>[byte];
+      continue;
+    }
+    const utf8::Decoded decoded = utf8::DecodeAt(text, pos);
+    const char32_t cp = decoded.codePoint;
+    if (decoded.width == 1) {
+      // An ill-formed byte: U+FFFD, which has no title-case form and does not end a word.
+      *at++ = '\xEF';
+      *at++ = '\xBF';
+      *at++ = '\xBD';
+    } else if (const char32_t title = start ? unicode::ToTitle(cp) : cp; title != cp) {
+      at = utf8::Encode(at, title);
+    } else {
+      // Copy the well-formed bytes as they are: one 4-byte move where the
+      // input has 4 bytes left (the output always has room to spare).
+      const char* from = text.data() + pos;
+      if (text.size() - pos >= 4) {
+        std::memcpy(at, from, 4);
+      } else {
+        std::memcpy(at, from, decoded.width);
+      }
+      at += decoded.width;
+    }
+    start = unicode::IsSeparator(cp);
+    pos += decoded.width;
+  }
+  outAt = at;
+  wordStart = start;
+  return pos;
+}
+
+// Each kernel converts `text` from `pos` into [at, outEnd) while a step's
+// room (kWriteSlack) is left, and returns the position reached; with
+// WriteRoom of what is left, it reaches the end. `wordStart` is the word
+// state before `pos`, and after the position reached.
+template <Style style>
+inline std::size_t RunScalar(std::string_view text, std::size_t pos, char*& outAt, char* outEnd,
+                             bool& wordStartInOut) {
+  char* at = outAt;
+  // A local copy: stores through `at` could otherwise alias it.
+  bool wordStart = wordStartInOut;
+  while (pos < text.size() && outEnd - at >= static_cast<std::ptrdiff_t>(kWriteSlack)) {
+    const std::size_t stop = text.size() - pos < kBlock ? text.size() : pos + kBlock;
+    pos = ScalarRun<style>(text, pos, stop, wordStart, at);
+  }
+  outAt = at;
+  wordStartInOut = wordStart;
+  return pos;
+}
+
+template <Style style>
+std::size_t RunSse2(std::string_view text, std::size_t pos, char*& at, char* outEnd,
+                    bool& wordStart);
+template <Style style>
+std::size_t RunSsse3(std::string_view text, std::size_t pos, char*& at, char* outEnd,
+                     bool& wordStart);
+template <Style style>
+std::size_t RunAvx2(std::string_view text, std::size_t pos, char*& at, char* outEnd,
+                    bool& wordStart);
+template <Style style>
+std::size_t RunNeon(std::string_view text, std::size_t pos, char*& at, char* outEnd,
+                    bool& wordStart);
+
+// A whole text of fewer than 32 ASCII bytes, the common identifier, in one
+// AVX2 block to `out` (WriteRoom of its size); nullptr, and nothing written,
+// when it has a byte above ASCII.
+template <Style style>
+char* WriteShortAsciiAvx2(char* out, std::string_view text, bool& wordStart);
+
+}  // namespace str::detail
