@@ -77,7 +77,7 @@ std::string Converted(std::string_view text) {
 #if defined(__x86_64__)
     if (text.size() < 32 && ActiveKernel() == Kernel::kAvx2) {
       if (const char* const end = WriteShortAsciiAvx2<style>(buffer, text, wordStart)) {
-        return std::string(buffer, static_cast<std::size_t>(end - buffer));
+        return {buffer, static_cast<std::size_t>(end - buffer)};
       }
     }
 #endif
