@@ -8,7 +8,9 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "simd/avx2.hpp"
 
@@ -73,6 +75,186 @@ __attribute__((target("avx2,popcnt"))) inline void AsciiBlockAvx2(__m256i v, __m
   }
 }
 
+// Bit i set where byte i of v is at least `low` (unsigned).
+__attribute__((target("avx2,popcnt"))) inline std::uint64_t AtLeast(__m256i v, unsigned char low) {
+  const __m256i bound = _mm256_set1_epi8(static_cast<char>(low));
+  return static_cast<std::uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(v, bound), v)));
+}
+
+__attribute__((target("avx2,popcnt"))) inline std::uint64_t Equal(__m256i v, unsigned char byte) {
+  return static_cast<std::uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(byte)))));
+}
+
+// The last byte of each code point above ASCII that separates words, among
+// well-formed sequences: U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028,
+// U+2029, U+202F, U+205F and U+3000 (White_Space, no letter or digit; a test
+// holds this list to the Unicode tables).
+__attribute__((target("avx2,popcnt"))) inline std::uint64_t WhiteSpaceEnds(__m256i v) {
+  std::uint64_t ends = 0;
+  if (const std::uint64_t c2 = Equal(v, 0xC2); c2 != 0) {
+    ends |= (c2 << 1) & (Equal(v, 0x85) | Equal(v, 0xA0));
+  }
+  const std::uint64_t e1 = Equal(v, 0xE1);
+  const std::uint64_t e2 = Equal(v, 0xE2);
+  const std::uint64_t e3 = Equal(v, 0xE3);
+  if ((e1 | e2 | e3) == 0) return ends;
+  const std::uint64_t x80 = Equal(v, 0x80);
+  if (e1 != 0) ends |= (e1 << 2) & (Equal(v, 0x9A) << 1) & x80;
+  if (e2 != 0) {
+    const std::uint64_t spaces2000 =
+        (AtLeast(v, 0x80) & ~AtLeast(v, 0x8B)) | Equal(v, 0xA8) | Equal(v, 0xA9) | Equal(v, 0xAF);
+    ends |= ((e2 << 2) & (x80 << 1) & spaces2000) |
+            ((e2 << 2) & (Equal(v, 0x81) << 1) & Equal(v, 0x9F));
+  }
+  ends |= (e3 << 2) & (x80 << 1) & x80;
+  return ends;
+}
+
+// The title-case form of each two-byte code point (U+0080..U+07FF), as the
+// two bytes it encodes to (lead byte low), 0 where it maps to itself, and
+// kOtherLength where its form has another length.
+constexpr std::uint16_t kOtherLength = 0xFFFF;
+constexpr std::array<std::uint16_t, 0x800 - 0x80> kTwoByteTitle = [] {
+  std::array<std::uint16_t, 0x800 - 0x80> table{};
+  for (char32_t cp = 0x80; cp < 0x800; ++cp) {
+    const char32_t title = unicode::ToTitle(cp);
+    std::uint16_t entry = 0;
+    if (title >= 0x800 || title < 0x80) {
+      entry = title == cp ? 0 : kOtherLength;
+    } else if (title != cp) {
+      entry = static_cast<std::uint16_t>((0xC0 | title >> 6) | (0x80 | (title & 0x3F)) << 8);
+    }
+    table[cp - 0x80] = entry;
+  }
+  return table;
+}();
+
+// Whether any code point led by this byte (0xC0..0xFF) has a title-case form
+// other than itself. Three-byte leads are judged by the table blocks their
+// code points fall in, so that the scan fits a compiler's constant-evaluation
+// budget; leads of four-byte sequences count as having one.
+constexpr std::array<bool, 64> kLeadMayTitle = [] {
+  namespace tables = unicode::tables;
+  std::array<bool, tables::kBlockCount> blockHasTitle{};
+  for (std::size_t block = 0; block < tables::kBlockCount; ++block) {
+    for (std::size_t i = 0; i < tables::kBlockSize; ++i) {
+      if (tables::kRecords[tables::kStage2[block * tables::kBlockSize + i]].titleDelta != 0) {
+        blockHasTitle[block] = true;
+      }
+    }
+  }
+  std::array<bool, 64> table{};
+  for (char32_t cp = 0x80; cp < 0x800; ++cp) {
+    if (unicode::ToTitle(cp) != cp) table[(0xC0 | cp >> 6) - 0xC0] = true;
+  }
+  for (char32_t cp = 0x800; cp < 0x10000; cp += tables::kBlockSize) {
+    if (blockHasTitle[tables::kStage1[cp >> tables::kBlockShift]]) {
+      table[(0xE0 | cp >> 12) - 0xC0] = true;
+    }
+  }
+  for (unsigned lead = 0xF0; lead <= 0xFF; ++lead) table[lead - 0xC0] = true;
+  return table;
+}();
+
+// A block with bytes above ASCII, converted as a whole: it is validated and
+// classified at once, its ASCII bytes title-cased as a vector, its other
+// bytes copied, and the tables looked up only at word starts above ASCII.
+// A code point that runs past the block is left for the next step. Returns
+// how many bytes it converted, or 0 where the block must go code point by
+// code point: ill-formed bytes, a sequence cut by the end of the text, or a
+// title-case form of another length.
+template <Style style>
+__attribute__((target("avx2,popcnt"))) std::size_t MixedBlock(std::string_view text,
+                                                              std::size_t pos, __m256i v,
+                                                              std::size_t valid, bool& wordStart,
+                                                              char*& at) {
+  const std::uint64_t inBlock = (std::uint64_t{1} << valid) - 1;
+  const std::uint64_t lead2 = AtLeast(v, 0xC2) & ~AtLeast(v, 0xE0);
+  const std::uint64_t lead3 = AtLeast(v, 0xE0) & ~AtLeast(v, 0xF0);
+  const std::uint64_t lead4 = AtLeast(v, 0xF0) & ~AtLeast(v, 0xF5);
+  const std::uint64_t continuation = AtLeast(v, 0x80) & ~AtLeast(v, 0xC0);
+  // C0, C1 and F5..FF never occur in UTF-8.
+  if ((((AtLeast(v, 0xC0) & ~AtLeast(v, 0xC2)) | AtLeast(v, 0xF5)) & inBlock) != 0) return 0;
+  const auto expectedAfter = [&](std::uint64_t within) {
+    const std::uint64_t l2 = lead2 & within;
+    const std::uint64_t l3 = lead3 & within;
+    const std::uint64_t l4 = lead4 & within;
+    return (l2 << 1) | (l3 << 1) | (l3 << 2) | (l4 << 1) | (l4 << 2) | (l4 << 3);
+  };
+  std::size_t take = valid;
+  if ((expectedAfter(inBlock) & ~inBlock) != 0) {
+    // The last sequence runs past the block: at the end of the text it is
+    // cut short (ill-formed); otherwise the next step starts at its lead.
+    if (pos + valid == text.size()) return 0;
+    take = 63 - static_cast<std::size_t>(__builtin_clzll((lead2 | lead3 | lead4) & inBlock));
+    if (take == 0) return 0;
+  }
+  const std::uint64_t taken = (std::uint64_t{1} << take) - 1;
+  // Every continuation byte is one a lead byte before it asks for, and every
+  // byte one asks for is a continuation byte.
+  const std::uint64_t expected = expectedAfter(taken);
+  if (expected != (continuation & taken)) return 0;
+  // The second bytes that E0, ED, F0 and F4 allow: no overlong forms, no
+  // surrogates, nothing above U+10FFFF.
+  const std::uint64_t atLeastA0 = AtLeast(v, 0xA0);
+  const std::uint64_t atLeast90 = AtLeast(v, 0x90);
+  if ((((Equal(v, 0xE0) << 1) & ~atLeastA0) | ((Equal(v, 0xED) << 1) & atLeastA0) |
+       ((Equal(v, 0xF0) << 1) & ~atLeast90) | ((Equal(v, 0xF4) << 1) & atLeast90)) &
+      taken) {
+    return 0;
+  }
+
+  const std::uint64_t nonAscii = static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
+  const std::uint64_t asciiSeparators =
+      static_cast<std::uint32_t>(_mm256_movemask_epi8(SeparatorsAvx2<style>(v))) & ~nonAscii;
+  const std::uint64_t separatorEnds = (asciiSeparators | WhiteSpaceEnds(v)) & taken;
+  const std::uint64_t starts = ((separatorEnds << 1) | (wordStart ? 1 : 0)) & taken;
+  const auto startBits = static_cast<std::uint32_t>(starts);
+
+  const __m256i lowerLetter = _mm256_and_si256(_mm256_cmpgt_epi8(v, _mm256_set1_epi8('a' - 1)),
+                                               _mm256_cmpgt_epi8(_mm256_set1_epi8('z' + 1), v));
+  const __m256i toUpper = _mm256_and_si256(
+      _mm256_and_si256(simd::ByteMaskOf(startBits), lowerLetter), _mm256_set1_epi8(0x20));
+  const __m256i titled = _mm256_sub_epi8(v, toUpper);
+  std::uint32_t keep = static_cast<std::uint32_t>(taken);
+  if constexpr (style == Style::kStudly) {
+    const __m256i removed =
+        _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')),
+                        _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('-')),
+                                        _mm256_cmpeq_epi8(v, _mm256_set1_epi8('_'))));
+    keep &= ~static_cast<std::uint32_t>(_mm256_movemask_epi8(removed));
+  }
+  const std::size_t written = simd::PackKept(titled, keep, at);
+  // Word starts above ASCII: their title-case form, where it has as many
+  // bytes. Two-byte code points come from one table; others are decoded
+  // only where their lead byte leads any code point with such a form.
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data() + pos);
+  for (std::uint64_t rest = starts & (lead2 | lead3 | lead4); rest != 0; rest &= rest - 1) {
+    const auto i = static_cast<unsigned>(__builtin_ctzll(rest));
+    const auto offset = static_cast<std::size_t>(_mm_popcnt_u32(keep & ((1u << i) - 1)));
+    if ((lead2 >> i & 1) != 0) {
+      const std::uint16_t title =
+          kTwoByteTitle[((bytes[i] & 0x1Fu) << 6 | (bytes[i + 1] & 0x3Fu)) - 0x80];
+      if (title == 0) continue;
+      if (title == kOtherLength) return 0;
+      std::memcpy(at + offset, &title, 2);  // little-endian: the lead byte first
+      continue;
+    }
+    if (!kLeadMayTitle[bytes[i] - 0xC0]) continue;
+    const utf8::Decoded decoded = utf8::DecodeAt(text, pos + i);
+    const char32_t title = unicode::ToTitle(decoded.codePoint);
+    if (title == decoded.codePoint) continue;
+    char encoded[4];
+    if (static_cast<std::size_t>(utf8::Encode(encoded, title) - encoded) != decoded.width) return 0;
+    std::memcpy(at + offset, encoded, decoded.width);
+  }
+  at += written;
+  wordStart = ((separatorEnds >> (take - 1)) & 1) != 0;
+  return take;
+}
+
 template <Style style>
 __attribute__((target("avx2,popcnt"))) std::size_t Run(std::string_view text, std::size_t pos,
                                                        char*& outAt, char* outEnd,
@@ -111,6 +293,12 @@ __attribute__((target("avx2,popcnt"))) std::size_t Run(std::string_view text, st
                           ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + pos))
                           : simd::LoadBelow32(data + pos, left);
     const auto nonAscii = static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
+    if (nonAscii != 0) {
+      if (const std::size_t converted = MixedBlock<style>(text, pos, v, valid, wordStart, at)) {
+        pos += converted;
+        continue;
+      }
+    }
     // The ASCII bytes before the first one above it go as a block.
     const std::size_t ascii =
         nonAscii == 0 ? valid : static_cast<std::size_t>(__builtin_ctz(nonAscii));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -63,6 +64,20 @@ TEST(UnicodeTables, WordStyleTablesMatchReferenceForEveryCodePoint) {
   EXPECT_EQ(unicode::tables::kCapitalSigma, ref.finalSigmaFrom);
   EXPECT_EQ(unicode::tables::kFinalSmallSigma, ref.finalSigmaTo);
   EXPECT_EQ(unicode::KindOf(0x110000), Kind::kOther);
+}
+
+TEST(UnicodeTables, SeparatorsAboveAsciiAreTheOnesTheVectorKernelsKnowByTheirBytes) {
+  // The AVX2 kernel finds these by their UTF-8 bytes rather than by the
+  // tables; a new White_Space character would have to be added there.
+  std::vector<char32_t> expected = {0x0085, 0x00A0, 0x1680, 0x2028, 0x2029,
+                                    0x202F, 0x205F, 0x3000};
+  for (char32_t cp = 0x2000; cp <= 0x200A; ++cp) expected.push_back(cp);
+  std::sort(expected.begin(), expected.end());
+  std::vector<char32_t> separators;
+  for (char32_t cp = 0x80; cp < kCodePoints; ++cp) {
+    if (unicode::IsSeparator(cp)) separators.push_back(cp);
+  }
+  EXPECT_EQ(separators, expected);
 }
 
 TEST(UnicodeTables, MappingsYieldScalarValuesAndNeverASpace) {
