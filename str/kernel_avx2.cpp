@@ -75,6 +75,12 @@ __attribute__((target("avx2,popcnt"))) inline void AsciiBlockAvx2(__m256i v, __m
   }
 }
 
+// Bit 7 - k of every byte of x, as a mask of the bytes.
+template <int k>
+__attribute__((target("avx2,popcnt"))) inline std::uint64_t BitOfEachByte(__m256i x) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi16(x, k)));
+}
+
 // Bit i set where byte i of v is at least `low` (unsigned).
 __attribute__((target("avx2,popcnt"))) inline std::uint64_t AtLeast(__m256i v, unsigned char low) {
   const __m256i bound = _mm256_set1_epi8(static_cast<char>(low));
@@ -171,12 +177,33 @@ __attribute__((target("avx2,popcnt"))) std::size_t MixedBlock(std::string_view t
                                                               std::size_t valid, bool& wordStart,
                                                               char*& at) {
   const std::uint64_t inBlock = (std::uint64_t{1} << valid) - 1;
-  const std::uint64_t lead2 = AtLeast(v, 0xC2) & ~AtLeast(v, 0xE0);
-  const std::uint64_t lead3 = AtLeast(v, 0xE0) & ~AtLeast(v, 0xF0);
-  const std::uint64_t lead4 = AtLeast(v, 0xF0) & ~AtLeast(v, 0xF5);
-  const std::uint64_t continuation = AtLeast(v, 0x80) & ~AtLeast(v, 0xC0);
+  // Each byte's class by its high nibble (bit 6 continuation, bits 5, 4, 3
+  // the leads of two-, three- and four-byte sequences), and the bytes that
+  // need a closer look by both nibbles (bit 0 C0 and C1, bit 1 F5..FF, bits
+  // 2 to 5 the leads E0, ED, F0 and F4, whose second bytes are narrowed).
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble);
+  const __m256i low = _mm256_and_si256(v, nibble);
+  const __m256i classes = _mm256_shuffle_epi8(
+      _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0x40, 0x40, 0x40, 0x20, 0x20, 0x10, 0x08,  //
+                       0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0x40, 0x40, 0x40, 0x20, 0x20, 0x10, 0x08),
+      high);
+  const __m256i special = _mm256_and_si256(
+      _mm256_shuffle_epi8(
+          _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0, 0x0C, 0x32,  //
+                           0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0, 0x0C, 0x32),
+          high),
+      _mm256_shuffle_epi8(_mm256_setr_epi8(0x15, 0x01, 0, 0, 0x20, 0x02, 0x02, 0x02, 0x02, 0x02,
+                                           0x02, 0x02, 0x02, 0x0A, 0x02, 0x02,  //
+                                           0x15, 0x01, 0, 0, 0x20, 0x02, 0x02, 0x02, 0x02, 0x02,
+                                           0x02, 0x02, 0x02, 0x0A, 0x02, 0x02),
+                          low));
   // C0, C1 and F5..FF never occur in UTF-8.
-  if ((((AtLeast(v, 0xC0) & ~AtLeast(v, 0xC2)) | AtLeast(v, 0xF5)) & inBlock) != 0) return 0;
+  if (((BitOfEachByte<7>(special) | BitOfEachByte<6>(special)) & inBlock) != 0) return 0;
+  const std::uint64_t continuation = BitOfEachByte<1>(classes);
+  const std::uint64_t lead2 = BitOfEachByte<2>(classes);
+  const std::uint64_t lead3 = BitOfEachByte<3>(classes);
+  const std::uint64_t lead4 = BitOfEachByte<4>(classes);
   const auto expectedAfter = [&](std::uint64_t within) {
     const std::uint64_t l2 = lead2 & within;
     const std::uint64_t l3 = lead3 & within;
@@ -198,12 +225,16 @@ __attribute__((target("avx2,popcnt"))) std::size_t MixedBlock(std::string_view t
   if (expected != (continuation & taken)) return 0;
   // The second bytes that E0, ED, F0 and F4 allow: no overlong forms, no
   // surrogates, nothing above U+10FFFF.
-  const std::uint64_t atLeastA0 = AtLeast(v, 0xA0);
-  const std::uint64_t atLeast90 = AtLeast(v, 0x90);
-  if ((((Equal(v, 0xE0) << 1) & ~atLeastA0) | ((Equal(v, 0xED) << 1) & atLeastA0) |
-       ((Equal(v, 0xF0) << 1) & ~atLeast90) | ((Equal(v, 0xF4) << 1) & atLeast90)) &
-      taken) {
-    return 0;
+  if (!_mm256_testz_si256(special, _mm256_set1_epi8(0x3C))) {
+    const std::uint64_t atLeastA0 = AtLeast(v, 0xA0);
+    const std::uint64_t atLeast90 = AtLeast(v, 0x90);
+    if ((((BitOfEachByte<5>(special) << 1) & ~atLeastA0) |
+         ((BitOfEachByte<4>(special) << 1) & atLeastA0) |
+         ((BitOfEachByte<3>(special) << 1) & ~atLeast90) |
+         ((BitOfEachByte<2>(special) << 1) & atLeast90)) &
+        taken) {
+      return 0;
+    }
   }
 
   const std::uint64_t nonAscii = static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
@@ -226,14 +257,22 @@ __attribute__((target("avx2,popcnt"))) std::size_t MixedBlock(std::string_view t
                                         _mm256_cmpeq_epi8(v, _mm256_set1_epi8('_'))));
     keep &= ~static_cast<std::uint32_t>(_mm256_movemask_epi8(removed));
   }
-  const std::size_t written = simd::PackKept(titled, keep, at);
+  std::size_t written = 0;
+  if constexpr (style == Style::kStudly) {
+    written = simd::PackKept(titled, keep, at);
+  } else {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), titled);
+    written = take;
+  }
   // Word starts above ASCII: their title-case form, where it has as many
   // bytes. Two-byte code points come from one table; others are decoded
   // only where their lead byte leads any code point with such a form.
   const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data() + pos);
   for (std::uint64_t rest = starts & (lead2 | lead3 | lead4); rest != 0; rest &= rest - 1) {
     const auto i = static_cast<unsigned>(__builtin_ctzll(rest));
-    const auto offset = static_cast<std::size_t>(_mm_popcnt_u32(keep & ((1u << i) - 1)));
+    const std::size_t offset =
+        style == Style::kStudly ? static_cast<std::size_t>(_mm_popcnt_u32(keep & ((1u << i) - 1)))
+                                : i;
     if ((lead2 >> i & 1) != 0) {
       const std::uint16_t title =
           kTwoByteTitle[((bytes[i] & 0x1Fu) << 6 | (bytes[i + 1] & 0x3Fu)) - 0x80];
