@@ -137,11 +137,17 @@ constexpr std::array<std::uint16_t, 0x800 - 0x80> kTwoByteTitle = [] {
   return table;
 }();
 
-// Whether any code point led by this byte (0xC0..0xFF) has a title-case form
-// other than itself. Three-byte leads are judged by the table blocks their
-// code points fall in, so that the scan fits a compiler's constant-evaluation
-// budget; leads of four-byte sequences count as having one.
-constexpr std::array<bool, 64> kLeadMayTitle = [] {
+// Whether any code point whose UTF-8 form begins with these two bytes has a
+// title-case form other than itself, for three- and four-byte forms: by the
+// low bits of the lead byte (4 for three bytes, 3 for four) and of the second
+// byte. Judged by the table blocks the code points fall in (conservative
+// where a block is wider than a prefix), so that the scan fits a compiler's
+// constant-evaluation budget.
+struct TitlePrefixes {
+  std::array<std::array<bool, 64>, 16> threeBytes{};
+  std::array<std::array<bool, 64>, 8> fourBytes{};
+};
+constexpr TitlePrefixes kTitlePrefixes = [] {
   namespace tables = unicode::tables;
   std::array<bool, tables::kBlockCount> blockHasTitle{};
   for (std::size_t block = 0; block < tables::kBlockCount; ++block) {
@@ -151,17 +157,18 @@ constexpr std::array<bool, 64> kLeadMayTitle = [] {
       }
     }
   }
-  std::array<bool, 64> table{};
-  for (char32_t cp = 0x80; cp < 0x800; ++cp) {
-    if (unicode::ToTitle(cp) != cp) table[(0xC0 | cp >> 6) - 0xC0] = true;
-  }
-  for (char32_t cp = 0x800; cp < 0x10000; cp += tables::kBlockSize) {
-    if (blockHasTitle[tables::kStage1[cp >> tables::kBlockShift]]) {
-      table[(0xE0 | cp >> 12) - 0xC0] = true;
+  TitlePrefixes prefixes;
+  for (char32_t cp = 0x800; cp < 0x110000; cp += tables::kBlockSize) {
+    if (!blockHasTitle[tables::kStage1[cp >> tables::kBlockShift]]) continue;
+    for (char32_t last = cp; last < cp + tables::kBlockSize; last += 64) {
+      if (last < 0x10000) {
+        prefixes.threeBytes[last >> 12 & 0x0F][last >> 6 & 0x3F] = true;
+      } else {
+        prefixes.fourBytes[last >> 18 & 0x07][last >> 12 & 0x3F] = true;
+      }
     }
   }
-  for (unsigned lead = 0xF0; lead <= 0xFF; ++lead) table[lead - 0xC0] = true;
-  return table;
+  return prefixes;
 }();
 
 // A block with bytes above ASCII, converted as a whole: it is validated and
@@ -208,21 +215,22 @@ __attribute__((target("avx2,popcnt"))) std::size_t MixedBlock(std::string_view t
     const std::uint64_t l2 = lead2 & within;
     const std::uint64_t l3 = lead3 & within;
     const std::uint64_t l4 = lead4 & within;
-    return (l2 << 1) | (l3 << 1) | (l3 << 2) | (l4 << 1) | (l4 << 2) | (l4 << 3);
+    return ((l2 | l3 | l4) << 1) | ((l3 | l4) << 2) | (l4 << 3);
   };
+  const std::uint64_t expected = expectedAfter(inBlock);
   std::size_t take = valid;
-  if ((expectedAfter(inBlock) & ~inBlock) != 0) {
+  if ((expected & ~inBlock) != 0) {
     // The last sequence runs past the block: at the end of the text it is
-    // cut short (ill-formed); otherwise the next step starts at its lead.
+    // cut short (ill-formed); otherwise the next step starts at its lead,
+    // which no sequence before it may ask for as a continuation.
     if (pos + valid == text.size()) return 0;
     take = 63 - static_cast<std::size_t>(__builtin_clzll((lead2 | lead3 | lead4) & inBlock));
-    if (take == 0) return 0;
+    if (take == 0 || (expected >> take & 1) != 0) return 0;
   }
   const std::uint64_t taken = (std::uint64_t{1} << take) - 1;
   // Every continuation byte is one a lead byte before it asks for, and every
   // byte one asks for is a continuation byte.
-  const std::uint64_t expected = expectedAfter(taken);
-  if (expected != (continuation & taken)) return 0;
+  if ((expected & taken) != (continuation & taken)) return 0;
   // The second bytes that E0, ED, F0 and F4 allow: no overlong forms, no
   // surrogates, nothing above U+10FFFF.
   if (!_mm256_testz_si256(special, _mm256_set1_epi8(0x3C))) {
@@ -266,7 +274,7 @@ __attribute__((target("avx2,popcnt"))) std::size_t MixedBlock(std::string_view t
   }
   // Word starts above ASCII: their title-case form, where it has as many
   // bytes. Two-byte code points come from one table; others are decoded
-  // only where their lead byte leads any code point with such a form.
+  // only where their first two bytes begin any code point with such a form.
   const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data() + pos);
   for (std::uint64_t rest = starts & (lead2 | lead3 | lead4); rest != 0; rest &= rest - 1) {
     const auto i = static_cast<unsigned>(__builtin_ctzll(rest));
@@ -281,7 +289,10 @@ __attribute__((target("avx2,popcnt"))) std::size_t MixedBlock(std::string_view t
       std::memcpy(at + offset, &title, 2);  // little-endian: the lead byte first
       continue;
     }
-    if (!kLeadMayTitle[bytes[i] - 0xC0]) continue;
+    const bool mayTitle = (lead3 >> i & 1) != 0
+                              ? kTitlePrefixes.threeBytes[bytes[i] & 0x0Fu][bytes[i + 1] & 0x3Fu]
+                              : kTitlePrefixes.fourBytes[bytes[i] & 0x07u][bytes[i + 1] & 0x3Fu];
+    if (!mayTitle) continue;
     const utf8::Decoded decoded = utf8::DecodeAt(text, pos + i);
     const char32_t title = unicode::ToTitle(decoded.codePoint);
     if (title == decoded.codePoint) continue;
@@ -305,33 +316,35 @@ __attribute__((target("avx2,popcnt"))) std::size_t Run(std::string_view text, st
   const __m256i firstByte = _mm256_setr_epi8(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //
                                              0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
   while (pos < size && outEnd - at >= static_cast<std::ptrdiff_t>(kWriteSlack)) {
-    if (pos > 0 && static_cast<unsigned char>(data[pos - 1]) < 0x80) {
-      // The fast path: whole ASCII blocks after an ASCII byte, each block's
-      // word starts read from the bytes one before it. Each writes at most
-      // its 32 bytes, so the room for all of them is known up front.
-      const auto roomy = static_cast<std::size_t>(outEnd - at) - kWriteSlack;
-      const std::size_t blocks = std::min((size - pos) / kWideBlock, roomy / kWideBlock + 1);
-      const char* from = data + pos;
-      const char* const stop = from + blocks * kWideBlock;
-      while (from != stop) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-        if (_mm256_movemask_epi8(v) != 0) break;
-        const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from - 1));
-        AsciiBlockAvx2<style>(v, SeparatorsAvx2<style>(before), kWideBlock, at);
-        from += kWideBlock;
-      }
-      pos = static_cast<std::size_t>(from - data);
-      if (pos == size || outEnd - at < static_cast<std::ptrdiff_t>(kWriteSlack)) break;
-    }
     // After an ASCII byte the word state is that byte's.
-    if (pos > 0 && static_cast<unsigned char>(data[pos - 1]) < 0x80)
-      wordStart = kAsciiSeparator<style>[static_cast<unsigned char>(data[pos - 1])];
+    const bool asciiBefore = pos > 0 && static_cast<unsigned char>(data[pos - 1]) < 0x80;
+    if (asciiBefore) wordStart = kAsciiSeparator<style>[static_cast<unsigned char>(data[pos - 1])];
     const std::size_t left = size - pos;
     const std::size_t valid = left < kWideBlock ? left : kWideBlock;
     const __m256i v = left >= kWideBlock
                           ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + pos))
                           : simd::LoadBelow32(data + pos, left);
     const auto nonAscii = static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
+    if (nonAscii == 0 && asciiBefore && left >= kWideBlock) {
+      // The fast path: whole ASCII blocks after an ASCII byte, each block's
+      // word starts read from the bytes one before it. Each writes at most
+      // its 32 bytes, so the room for all of them is known up front.
+      const auto roomy = static_cast<std::size_t>(outEnd - at) - kWriteSlack;
+      const std::size_t blocks = std::min(left / kWideBlock, roomy / kWideBlock + 1);
+      const char* from = data + pos;
+      const char* const stop = from + blocks * kWideBlock;
+      __m256i block = v;
+      for (;;) {
+        const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from - 1));
+        AsciiBlockAvx2<style>(block, SeparatorsAvx2<style>(before), kWideBlock, at);
+        from += kWideBlock;
+        if (from == stop) break;
+        block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+        if (_mm256_movemask_epi8(block) != 0) break;
+      }
+      pos = static_cast<std::size_t>(from - data);
+      continue;
+    }
     if (nonAscii != 0) {
       if (const std::size_t converted = MixedBlock<style>(text, pos, v, valid, wordStart, at)) {
         pos += converted;

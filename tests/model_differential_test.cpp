@@ -165,6 +165,23 @@ TEST_P(ModelDifferential, LongTextsThatOutgrowOrUndershootTheirInput) {
   }
 }
 
+TEST_P(ModelDifferential, WordStartsAboveAsciiOfEveryLength) {
+  // Words that start above ASCII, with and without a title-case form, of
+  // two, three and four bytes, in texts long enough for whole vector blocks
+  // and at every offset within one.
+  const std::vector<std::string> words = {
+      "\u00E9t\u00E9", "\u0250x",     "\u03C9\u03C9", "\u0434\u0430", "\u1E3Fm",      "\u24D0b",
+      "\uFF41\uFF42",  "\u2D00a",     "\u13F8a",      "\u10D0\u10D1", "\u304B\u306A", "\u6F22",
+      "\U00010428x",   "\U0001E922y", "\U0001F600",   "\u01C6a"};
+  for (std::size_t offset = 0; offset < 32; ++offset) {
+    for (const std::string& word : words) {
+      std::string text(offset, 'x');
+      for (int i = 0; i < 12; ++i) text += " " + word + (i % 3 == 0 ? "\u00A0" : "-") + word;
+      ASSERT_TRUE(ConvertsLikeTheModel(text));
+    }
+  }
+}
+
 TEST_P(ModelDifferential, PiecesAtCodePointBoundariesConvertAsTheWhole) {
   // The command-line tool converts long lines in pieces; cut anywhere the
   // core says is a boundary, the pieces must give the whole text's bytes.
