@@ -57,6 +57,17 @@ constexpr std::size_t kStackText = 1024;
 
 template <Style style>
 void Append(std::string& out, std::string_view text, bool& wordStart) {
+#if defined(__x86_64__)
+  if (text.size() < 32 && ActiveKernel() == Kernel::kAvx2) {
+    bool ascii = false;
+    caseconv::text::AppendWritten(out, WriteRoom(text.size()), [&](char* begin, char*) {
+      char* const end = WriteShortAsciiAvx2<style>(begin, text, wordStart);
+      ascii = end != nullptr;
+      return ascii ? end : begin;
+    });
+    if (ascii) return;
+  }
+#endif
   std::size_t pos = 0;
   std::size_t room = text.size() <= kStackText ? WriteRoom(text.size()) : text.size() + kWriteSlack;
   for (;;) {
