@@ -257,7 +257,7 @@ __attribute__((target("avx2,popcnt"))) std::size_t MixedBlock(std::string_view t
   const __m256i toUpper = _mm256_and_si256(
       _mm256_and_si256(simd::ByteMaskOf(startBits), lowerLetter), _mm256_set1_epi8(0x20));
   const __m256i titled = _mm256_sub_epi8(v, toUpper);
-  std::uint32_t keep = static_cast<std::uint32_t>(taken);
+  auto keep = static_cast<std::uint32_t>(taken);
   if constexpr (style == Style::kStudly) {
     const __m256i removed =
         _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')),

@@ -69,8 +69,7 @@ TEST(UnicodeTables, WordStyleTablesMatchReferenceForEveryCodePoint) {
 TEST(UnicodeTables, SeparatorsAboveAsciiAreTheOnesTheVectorKernelsKnowByTheirBytes) {
   // The AVX2 kernel finds these by their UTF-8 bytes rather than by the
   // tables; a new White_Space character would have to be added there.
-  std::vector<char32_t> expected = {0x0085, 0x00A0, 0x1680, 0x2028, 0x2029,
-                                    0x202F, 0x205F, 0x3000};
+  std::vector<char32_t> expected = {0x0085, 0x00A0, 0x1680, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
   for (char32_t cp = 0x2000; cp <= 0x200A; ++cp) expected.push_back(cp);
   std::sort(expected.begin(), expected.end());
   std::vector<char32_t> separators;
