@@ -1,12 +1,10 @@
 #include "str/conversion.hpp"
 
-#include <algorithm>
-#include <array>
 #include <atomic>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
-#include <utility>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "str/kernel_steps.hpp"
 #include "str/kernels.hpp"
