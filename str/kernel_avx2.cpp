@@ -171,6 +171,18 @@ constexpr TitlePrefixes kTitlePrefixes = [] {
   return prefixes;
 }();
 
+// Where byte i of a block lands in the output: Studly drops the bytes not
+// kept before it.
+template <Style style>
+__attribute__((target("avx2,popcnt"))) inline std::size_t OutputOffset(std::uint32_t keep,
+                                                                       unsigned i) {
+  if constexpr (style == Style::kStudly) {
+    return static_cast<std::size_t>(_mm_popcnt_u32(keep & ((1u << i) - 1)));
+  } else {
+    return i;
+  }
+}
+
 // A block with bytes above ASCII, converted as a whole: it is validated and
 // classified at once, its ASCII bytes title-cased as a vector, its other
 // bytes copied, and the tables looked up only at word starts above ASCII.
@@ -276,19 +288,17 @@ __attribute__((target("avx2,popcnt"))) std::size_t MixedBlock(std::string_view t
   // bytes. Two-byte code points come from one table; others are decoded
   // only where their first two bytes begin any code point with such a form.
   const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data() + pos);
-  for (std::uint64_t rest = starts & (lead2 | lead3 | lead4); rest != 0; rest &= rest - 1) {
+  for (std::uint64_t rest = starts & lead2; rest != 0; rest &= rest - 1) {
     const auto i = static_cast<unsigned>(__builtin_ctzll(rest));
-    const std::size_t offset =
-        style == Style::kStudly ? static_cast<std::size_t>(_mm_popcnt_u32(keep & ((1u << i) - 1)))
-                                : i;
-    if ((lead2 >> i & 1) != 0) {
-      const std::uint16_t title =
-          kTwoByteTitle[((bytes[i] & 0x1Fu) << 6 | (bytes[i + 1] & 0x3Fu)) - 0x80];
-      if (title == 0) continue;
-      if (title == kOtherLength) return 0;
-      std::memcpy(at + offset, &title, 2);  // little-endian: the lead byte first
-      continue;
-    }
+    const std::uint16_t title =
+        kTwoByteTitle[((bytes[i] & 0x1Fu) << 6 | (bytes[i + 1] & 0x3Fu)) - 0x80];
+    if (title == 0) continue;
+    if (title == kOtherLength) return 0;
+    std::memcpy(at + OutputOffset<style>(keep, i), &title,
+                2);  // little-endian: the lead byte first
+  }
+  for (std::uint64_t rest = starts & (lead3 | lead4); rest != 0; rest &= rest - 1) {
+    const auto i = static_cast<unsigned>(__builtin_ctzll(rest));
     const bool mayTitle = (lead3 >> i & 1) != 0
                               ? kTitlePrefixes.threeBytes[bytes[i] & 0x0Fu][bytes[i + 1] & 0x3Fu]
                               : kTitlePrefixes.fourBytes[bytes[i] & 0x07u][bytes[i + 1] & 0x3Fu];
@@ -298,7 +308,7 @@ __attribute__((target("avx2,popcnt"))) std::size_t MixedBlock(std::string_view t
     if (title == decoded.codePoint) continue;
     char encoded[4];
     if (static_cast<std::size_t>(utf8::Encode(encoded, title) - encoded) != decoded.width) return 0;
-    std::memcpy(at + offset, encoded, decoded.width);
+    std::memcpy(at + OutputOffset<style>(keep, i), encoded, decoded.width);
   }
   at += written;
   wordStart = ((separatorEnds >> (take - 1)) & 1) != 0;
