@@ -23,19 +23,18 @@ constexpr std::size_t kWideBlock = 32;
 static_assert(kWriteSlack >= 3 * (kWideBlock + 3) + kWideBlock,
               "a step writes at most 3 bytes per byte read, and stores a whole block");
 
-// All ones at each ASCII byte of x that separates words.
+// A 16-entry look-up table in both lanes, for byte shuffles.
+__attribute__((target("avx2,popcnt"))) inline __m256i BothLanes(
+    const std::array<std::uint8_t, 16>& entries) {
+  return _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(entries.data())));
+}
+
+// All ones at each ASCII byte of x that separates words (kWordByLowNibble).
 template <Style style>
 __attribute__((target("avx2,popcnt"))) inline __m256i SeparatorsAvx2(__m256i x) {
-  // A nibble look-up: bit 0 digits, bit 1 letters in 0x41..0x4F and
-  // 0x61..0x6F, bit 2 letters in 0x50..0x5A and 0x70..0x7A, bit 3 the
-  // underscore (a word character for UCWords only). A byte is a word byte
-  // when its two nibbles share a bit.
-  constexpr char kUnderscore = style == Style::kUCWords ? 8 : 0;
-  const __m256i low = _mm256_setr_epi8(5, 7, 7, 7, 7, 7, 7, 7, 7, 7, 6, 2, 2, 2, 2, 10,  //
-                                       5, 7, 7, 7, 7, 7, 7, 7, 7, 7, 6, 2, 2, 2, 2, 10);
-  const __m256i high = _mm256_setr_epi8(
-      0, 0, 0, 1, 2, static_cast<char>(4 | kUnderscore), 2, 4, 0, 0, 0, 0, 0, 0, 0, 0,  //
-      0, 0, 0, 1, 2, static_cast<char>(4 | kUnderscore), 2, 4, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m256i low = BothLanes(kWordByLowNibble);
+  const __m256i high = BothLanes(kWordByHighNibble<style>);
   const __m256i nibble = _mm256_set1_epi8(0x0F);
   const __m256i word = _mm256_and_si256(
       _mm256_shuffle_epi8(low, _mm256_and_si256(x, nibble)),

@@ -17,17 +17,12 @@ namespace {
 
 namespace simd = caseconv::simd;
 
-// All ones at each ASCII byte of x that separates words: the nibble look-up
-// of the AVX2 kernel (bit 0 digits, bits 1 and 2 letters, bit 3 the
-// underscore, a word character for UCWords only).
+// All ones at each ASCII byte of x that separates words (kWordByLowNibble).
 template <Style style>
 inline uint8x16_t Separators(uint8x16_t x) {
-  constexpr std::uint8_t kUnderscore = style == Style::kUCWords ? 8 : 0;
-  static constexpr std::uint8_t kLow[16] = {5, 7, 7, 7, 7, 7, 7, 7, 7, 7, 6, 2, 2, 2, 2, 10};
-  static constexpr std::uint8_t kHigh[16] = {0, 0, 0, 1, 2, 4 | kUnderscore, 2, 4, 0, 0, 0,
-                                             0, 0, 0, 0, 0};
-  const uint8x16_t word = vandq_u8(vqtbl1q_u8(vld1q_u8(kLow), vandq_u8(x, vdupq_n_u8(0x0F))),
-                                   vqtbl1q_u8(vld1q_u8(kHigh), vshrq_n_u8(x, 4)));
+  const uint8x16_t word =
+      vandq_u8(vqtbl1q_u8(vld1q_u8(kWordByLowNibble.data()), vandq_u8(x, vdupq_n_u8(0x0F))),
+               vqtbl1q_u8(vld1q_u8(kWordByHighNibble<style>.data()), vshrq_n_u8(x, 4)));
   return vceqq_u8(word, vdupq_n_u8(0));
 }
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -36,6 +37,28 @@ inline constexpr std::array<bool, 128> kAsciiSeparator = [] {
   }
   return table;
 }();
+
+// The vector kernels' word bytes by nibble, for byte-shuffle look-ups: an
+// ASCII byte is a word byte when the entries of its low and its high nibble
+// share a bit. Bit 0 digits, bit 1 letters in 0x41..0x4F and 0x61..0x6F,
+// bit 2 letters in 0x50..0x5A and 0x70..0x7A, bit 3 the underscore (a word
+// byte for UCWords only).
+inline constexpr std::array<std::uint8_t, 16> kWordByLowNibble = {5, 7, 7, 7, 7, 7, 7, 7,
+                                                                  7, 7, 6, 2, 2, 2, 2, 10};
+template <Style style>
+inline constexpr std::array<std::uint8_t, 16> kWordByHighNibble = {
+    0, 0, 0, 1, 2, style == Style::kUCWords ? 12 : 4, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0};
+
+template <Style style>
+constexpr bool NibblesGiveTheSeparators() {
+  for (std::size_t c = 0; c < 128; ++c) {
+    const bool word = (kWordByLowNibble[c & 0x0F] & kWordByHighNibble<style>[c >> 4]) != 0;
+    if (word == kAsciiSeparator<style>[c]) return false;
+  }
+  return true;
+}
+static_assert(NibblesGiveTheSeparators<Style::kUCWords>() &&
+              NibblesGiveTheSeparators<Style::kStudly>());
 
 // The step of the portable kernel and of the 16-byte vector kernels.
 inline constexpr std::size_t kBlock = 16;
