@@ -42,32 +42,35 @@ std::size_t Run(std::string_view text, std::size_t pos, char*& at, char* outEnd,
   }
 }
 
+// Converts all of text to `out`, which has WriteRoom(text.size()) bytes; an
+// ASCII text of fewer than 32 bytes, the common identifier, in one block.
 template <Style style>
 char* Write(char* out, std::string_view text, bool& wordStart) {
+#if defined(__x86_64__)
+  if (text.size() < 32 && ActiveKernel() == Kernel::kAvx2) {
+    if (char* const end = WriteShortAsciiAvx2<style>(out, text, wordStart)) return end;
+  }
+#endif
   Run<style>(text, 0, out, out + WriteRoom(text.size()), wordStart);
   return out;
 }
 
 // Texts longer than this are converted where they will stay: in room for
 // the same number of bytes, grown only if the conversion outgrows it.
-// Shorter ones are converted on the stack and copied once, exactly sized.
+// Shorter ones get room for the worst case (returned, on the stack, and
+// copied once, exactly sized).
 constexpr std::size_t kStackText = 1024;
 
 template <Style style>
 void Append(std::string& out, std::string_view text, bool& wordStart) {
-#if defined(__x86_64__)
-  if (text.size() < 32 && ActiveKernel() == Kernel::kAvx2) {
-    bool ascii = false;
+  if (text.size() <= kStackText) {
     caseconv::text::AppendWritten(out, WriteRoom(text.size()), [&](char* begin, char*) {
-      char* const end = WriteShortAsciiAvx2<style>(begin, text, wordStart);
-      ascii = end != nullptr;
-      return ascii ? end : begin;
+      return Write<style>(begin, text, wordStart);
     });
-    if (ascii) return;
+    return;
   }
-#endif
   std::size_t pos = 0;
-  std::size_t room = text.size() <= kStackText ? WriteRoom(text.size()) : text.size() + kWriteSlack;
+  std::size_t room = text.size() + kWriteSlack;
   for (;;) {
     caseconv::text::AppendWritten(out, room, [&](char* begin, char* end) {
       pos = Run<style>(text, pos, begin, end, wordStart);
@@ -83,13 +86,6 @@ std::string Converted(std::string_view text) {
   bool wordStart = true;  // the text begins as if after a space
   if (text.size() <= kStackText) {
     char buffer[WriteRoom(kStackText)];
-#if defined(__x86_64__)
-    if (text.size() < 32 && ActiveKernel() == Kernel::kAvx2) {
-      if (const char* const end = WriteShortAsciiAvx2<style>(buffer, text, wordStart)) {
-        return {buffer, static_cast<std::size_t>(end - buffer)};
-      }
-    }
-#endif
     return std::string(buffer, Write<style>(buffer, text, wordStart));
   }
   std::string out;

@@ -450,8 +450,10 @@ void AppendLongPlainAscii(std::string& out, std::string_view text, const Shape& 
 void AppendPlainAscii(std::string& out, std::string_view text, const Shape& shape,
                       bool& afterWord) {
   if (text.size() > kShortText) return AppendLongPlainAscii(out, text, shape, afterWord);
+  // The run is letters and digits only: plain, without checking again.
   char buffer[2 * kShortText + kBlockSlack];
-  const char* const end = WriteIfShortPlain(buffer, text, shape, afterWord);
+  const char* const end = text.size() <= 64 ? WriteIfShortPlain(buffer, text, shape, afterWord)
+                                            : WritePlainAscii(buffer, text, shape, afterWord);
   out.append(buffer, static_cast<std::size_t>(end - buffer));
 }
 
