@@ -39,20 +39,42 @@ for kind in static shared; do
   "$work/pkg-config-$kind"
 done
 
-echo "-- shared: exported symbols are the str and styles APIs and the caches' hash secret only"
+echo "-- shared: the exported symbols are exactly the API that cmake/exports.map lists"
 so=$(find "$work/prefix-shared" -name 'libcaseconv.so.*' -type f | head -n 1)
-exports=$(nm -D --defined-only -C "$so" | awk '{ $1 = ""; $2 = ""; sub(/^  /, ""); print }')
-echo "$exports"
-unexpected=$(echo "$exports" | grep -vE '^str::(UCWords|Studly|LCFirst|Camel)(\[abi:cxx11\])?\(|^str::(SnakeCache|CamelCache|StudlyCache|UidFactory)$|^objects::detail::(processSecret|DrawProcessSecret\(\))$|^styles::(Convert|AppendTo|Snake|Kebab|Constant|Camel|Pascal|Train|Title)(\[abi:cxx11\])?\(' || true)
-if [ -n "$unexpected" ]; then
-  echo "unexpected exports:"; echo "$unexpected"; exit 1
+exports=$(nm -D --defined-only -C "$so" | awk '{ $1 = ""; $2 = ""; sub(/^  /, ""); print }' | sort -u)
+listed=$(sed -n 's/^ *"\(.*\)";$/\1/p' cmake/exports.map | sort -u)
+if [ "$exports" != "$listed" ]; then
+  echo "exported and listed symbols differ (< exported, > listed):"
+  diff <(echo "$exports") <(echo "$listed") || true
+  exit 1
 fi
-test "$(echo "$exports" | wc -l)" -eq 19
+echo "$(echo "$exports" | wc -l) symbols, none internal"
 
-echo "-- add_subdirectory consumer"
+echo "-- installed headers: the public ones only, and none names the hash or its secret"
+for kind in static shared; do
+  headers=$(cd "$work/prefix-$kind/include/caseconv" && find . -type f | sort)
+  test "$headers" = "$(printf './objects/string_map.hpp\n./str/str.hpp\n./styles/styles.hpp')"
+  if grep -rniE 'secret|internal/|detail' "$work/prefix-$kind/include/caseconv"; then
+    echo "an installed header names an internal"; exit 1
+  fi
+done
+
+echo "-- add_subdirectory consumer; it cannot include an internal, tool or test header"
 cmake -S examples/consumers/add_subdirectory -B "$work/consumer-subdirectory" >/dev/null
 cmake --build "$work/consumer-subdirectory" --parallel >/dev/null
 "$work/consumer-subdirectory/consumer"
+for header in objects/internal/hash.hpp str/internal/core.hpp base/utf8.hpp cli/options.hpp \
+  tests/process.hpp; do
+  test -f "$header" || { echo "no $header: name an internal header that exists"; exit 1; }
+  cmake -S examples/consumers/add_subdirectory -B "$work/consumer-subdirectory" \
+    -DCONSUMER_INCLUDE="$header" >/dev/null
+  if cmake --build "$work/consumer-subdirectory" --target includes >/dev/null 2>&1; then
+    echo "a consumer compiled #include \"$header\""; exit 1
+  fi
+done
+cmake -S examples/consumers/add_subdirectory -B "$work/consumer-subdirectory" \
+  -DCONSUMER_INCLUDE=styles/styles.hpp >/dev/null
+cmake --build "$work/consumer-subdirectory" --target includes >/dev/null
 
 echo "-- add_subdirectory consumer whose own flags turn on AddressSanitizer and UBSan"
 cmake -S examples/consumers/add_subdirectory -B "$work/consumer-subdirectory-sanitized" \

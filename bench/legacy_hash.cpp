@@ -12,24 +12,22 @@ LegacyStringMap studlyCache;
 
 std::string LegacyHashCamel(std::string_view value) {
   const std::uint64_t hash = LegacyHash{}(value);
-  if (const auto hit = camelCache.find(value, hash); hit != camelCache.end()) {
-    return std::string(hit->second);
-  }
+  if (const auto hit = camelCache.Find(value, hash)) return std::string(hit->entry.second);
   std::string studly;
-  if (const auto hit = studlyCache.find(value, hash); hit != studlyCache.end()) {
-    studly = hit->second;
+  if (const auto hit = studlyCache.Find(value, hash)) {
+    studly = hit->entry.second;
   } else {
     studly = str::detail::StudlyForm(value);
-    studlyCache.try_emplace(value, studly, hash);
+    studlyCache.TryEmplace(value, studly, hash);
   }
   std::string camel = str::detail::LowerFirst(std::move(studly));
-  camelCache.try_emplace(value, camel, hash);
+  camelCache.TryEmplace(value, camel, hash);
   return camel;
 }
 
 void ClearLegacyHashCaches() {
-  camelCache.clear();
-  studlyCache.clear();
+  camelCache.Clear();
+  studlyCache.Clear();
 }
 
 }  // namespace bench

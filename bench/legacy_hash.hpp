@@ -8,16 +8,16 @@
 #include <string>
 #include <string_view>
 
-#include "objects/hash.hpp"
-#include "objects/string_map.hpp"
+#include "objects/internal/arena_table.hpp"
+#include "objects/internal/hash.hpp"
 
 namespace bench {
 
 struct LegacyHash {
   std::uint64_t operator()(std::string_view bytes) const noexcept {
-    using objects::detail::Load32;
-    using objects::detail::Load64;
-    using objects::detail::Mix;
+    using objects::internal::Load32;
+    using objects::internal::Load64;
+    using objects::internal::Mix;
     constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ULL;
     const char* p = bytes.data();
     std::size_t n = bytes.size();
@@ -44,7 +44,7 @@ struct LegacyHash {
   }
 };
 
-using LegacyStringMap = objects::BasicStringMap<LegacyHash>;
+using LegacyStringMap = objects::internal::ArenaTable<LegacyHash>;
 
 // str::Camel's structure (one hash for the look-ups and inserts of both
 // caches) over maps with the legacy hash.

@@ -10,9 +10,8 @@ install(TARGETS caseconv EXPORT caseconvTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES str/str.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/caseconv/str)
-install(FILES styles/styles.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/caseconv/styles)
-install(FILES objects/string_map.hpp objects/hash.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/caseconv/objects)
+# The public headers and nothing else: the tree users build against.
+install(DIRECTORY ${caseconv_include_dir}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/caseconv)
 if(CASECONV_BUILD_TOOLS)
   install(TARGETS caseconv-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES cli/caseconv.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "objects/internal/string_map_table.hpp"
 #include "str/conversion.hpp"
 
 namespace str {
@@ -33,14 +34,15 @@ constinit objects::StringMap& UidFactory = uidFactory.value;
 
 namespace {
 
+// The caches' hits are the hot path: the hash and the look-up inline.
+using Cache = objects::internal::StringMapAccess;
+
 // Studly with the key's hash already computed, so that Camel, whose cache is
 // keyed by the same text, hashes it once for all four map operations.
 std::string StudlyHashed(std::string_view value, std::uint64_t hash) {
-  if (const auto hit = StudlyCache.find(value, hash); hit != StudlyCache.end()) {
-    return std::string(hit->second);
-  }
+  if (const auto hit = Cache::Find(StudlyCache, value, hash)) return std::string(*hit);
   std::string studly = detail::StudlyForm(value);
-  StudlyCache.try_emplace(value, studly, hash);
+  Cache::Add(StudlyCache, value, studly, hash);
   return studly;
 }
 
@@ -48,19 +50,15 @@ std::string StudlyHashed(std::string_view value, std::uint64_t hash) {
 
 std::string UCWords(std::string_view str) { return detail::TitleCaseWords(str); }
 
-std::string Studly(std::string_view value) {
-  return StudlyHashed(value, objects::StringMap::hash_function()(value));
-}
+std::string Studly(std::string_view value) { return StudlyHashed(value, Cache::Hash(value)); }
 
 std::string LCFirst(std::string_view str) { return detail::LowerFirst(std::string(str)); }
 
 std::string Camel(std::string_view value) {
-  const std::uint64_t hash = objects::StringMap::hash_function()(value);
-  if (const auto hit = CamelCache.find(value, hash); hit != CamelCache.end()) {
-    return std::string(hit->second);
-  }
+  const std::uint64_t hash = Cache::Hash(value);
+  if (const auto hit = Cache::Find(CamelCache, value, hash)) return std::string(*hit);
   std::string camel = detail::LowerFirst(StudlyHashed(value, hash));
-  CamelCache.try_emplace(value, camel, hash);
+  Cache::Add(CamelCache, value, camel, hash);
   return camel;
 }
 

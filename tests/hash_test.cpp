@@ -1,8 +1,8 @@
-// objects::HashBytes as a defence: families of keys an attacker would try
+// The maps' keyed hash as a defence: families of keys an attacker would try
 // (counted collisions, never timings), transfer between secrets, a secret
 // that differs between processes, and avalanche at short lengths.
 
-#include "objects/hash.hpp"
+#include "objects/internal/hash.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +23,10 @@ namespace {
 
 using namespace std::string_literals;
 
-constexpr objects::HashSecret kSecretA{
+constexpr objects::internal::HashSecret kSecretA{
     {0x8A5CD789635D2DFFULL, 0x121FD2155C472F96ULL, 0x0B3A3C4E1D5F6A7BULL, 0x6E1D5F2A3B4C7D8EULL,
      0xF00DFACE12345678ULL, 0x5851F42D4C957F2DULL, 0x14057B7EF767814FULL, 0xD6E8FEB86659FD93ULL}};
-constexpr objects::HashSecret kSecretB{
+constexpr objects::internal::HashSecret kSecretB{
     {0x2545F4914F6CDD1DULL, 0x9E6C63D0676A9A99ULL, 0xA0761D6478BD642FULL, 0xE7037ED1A0B428DBULL,
      0x8EBC6AF09C88C6E3ULL, 0x589965CC75374CC3ULL, 0x1D8E4E27C47D124FULL, 0x243F6A8885A308D3ULL}};
 
@@ -41,12 +41,12 @@ struct Spread {
   std::size_t fullestBucket;  // of 65,536, by the low bits the map indexes with
 };
 
-Spread Measure(const std::vector<std::string>& keys, const objects::HashSecret& secret) {
+Spread Measure(const std::vector<std::string>& keys, const objects::internal::HashSecret& secret) {
   std::vector<std::uint64_t> hashes;
   hashes.reserve(keys.size());
   std::vector<std::uint32_t> buckets(1u << 16);
   for (const auto& key : keys) {
-    const std::uint64_t hash = objects::HashBytes(key, secret);
+    const std::uint64_t hash = objects::internal::HashBytes(key, secret);
     hashes.push_back(hash);
     ++buckets[hash & 0xFFFF];
   }
@@ -146,33 +146,36 @@ TEST(HashSecret, CollisionsFoundUnderOneSecretDoNotTransfer) {
   std::vector<std::pair<std::string, std::string>> pairs;
   for (std::size_t i = 0; pairs.size() < 200; ++i) {
     std::string key = "field" + std::to_string(i);
-    const auto low = static_cast<std::uint32_t>(objects::HashBytes(key, kSecretA) & 0xFFFFFF);
+    const auto low =
+        static_cast<std::uint32_t>(objects::internal::HashBytes(key, kSecretA) & 0xFFFFFF);
     const auto [it, added] = seen.try_emplace(low, key);
     if (!added) pairs.emplace_back(it->second, std::move(key));
   }
   std::size_t stillColliding = 0;
   for (const auto& [first, second] : pairs) {
-    ASSERT_EQ(objects::HashBytes(first, kSecretA) & 0xFFFFFF,
-              objects::HashBytes(second, kSecretA) & 0xFFFFFF);
-    stillColliding += (objects::HashBytes(first, kSecretB) & 0xFFFFFF) ==
-                      (objects::HashBytes(second, kSecretB) & 0xFFFFFF);
+    ASSERT_EQ(objects::internal::HashBytes(first, kSecretA) & 0xFFFFFF,
+              objects::internal::HashBytes(second, kSecretA) & 0xFFFFFF);
+    stillColliding += (objects::internal::HashBytes(first, kSecretB) & 0xFFFFFF) ==
+                      (objects::internal::HashBytes(second, kSecretB) & 0xFFFFFF);
   }
   EXPECT_EQ(stillColliding, 0u);
 }
 
 TEST(HashSecret, OneByteChangesAndLengthsChangeTheHash) {
   const std::string base(40, 'a');
-  const auto baseHash = objects::HashBytes(base, kSecretA);
+  const auto baseHash = objects::internal::HashBytes(base, kSecretA);
   for (std::size_t pos = 0; pos < base.size(); ++pos) {
     for (int byte = 0; byte < 256; ++byte) {
       if (byte == 'a') continue;
       std::string changed = base;
       changed[pos] = static_cast<char>(byte);
-      ASSERT_NE(objects::HashBytes(changed, kSecretA), baseHash) << pos << " " << byte;
+      ASSERT_NE(objects::internal::HashBytes(changed, kSecretA), baseHash) << pos << " " << byte;
     }
   }
-  EXPECT_NE(objects::HashBytes(""s, kSecretA), objects::HashBytes("\0"s, kSecretA));
-  EXPECT_NE(objects::HashBytes("a"s, kSecretA), objects::HashBytes("a"s, kSecretB));
+  EXPECT_NE(objects::internal::HashBytes(""s, kSecretA),
+            objects::internal::HashBytes("\0"s, kSecretA));
+  EXPECT_NE(objects::internal::HashBytes("a"s, kSecretA),
+            objects::internal::HashBytes("a"s, kSecretB));
 }
 
 TEST(HashSecret, AvalancheAtShortLengths) {
@@ -195,10 +198,10 @@ TEST(HashSecret, AvalancheAtShortLengths) {
       } else {
         for (auto& byte : key) byte = static_cast<char>(random());
       }
-      const std::uint64_t before = objects::HashBytes(key, kSecretA);
+      const std::uint64_t before = objects::internal::HashBytes(key, kSecretA);
       for (std::size_t bit = 0; bit < 8 * length; ++bit) {
         key[bit / 8] = static_cast<char>(key[bit / 8] ^ (1 << (bit % 8)));
-        const std::uint64_t diff = before ^ objects::HashBytes(key, kSecretA);
+        const std::uint64_t diff = before ^ objects::internal::HashBytes(key, kSecretA);
         key[bit / 8] = static_cast<char>(key[bit / 8] ^ (1 << (bit % 8)));
         for (unsigned out = 0; out < 64; ++out) flips[bit][out] += (diff >> out) & 1;
       }
@@ -214,10 +217,10 @@ TEST(HashSecret, AvalancheAtShortLengths) {
 }
 
 TEST(HashSecret, ProcessSecretIsDrawnOnceAndHasNoZeroWord) {
-  const objects::HashSecret& secret = objects::ProcessSecret();
-  EXPECT_EQ(&secret, &objects::ProcessSecret());
+  const objects::internal::HashSecret& secret = objects::internal::ProcessSecret();
+  EXPECT_EQ(&secret, &objects::internal::ProcessSecret());
   for (const auto word : secret.words) EXPECT_NE(word, 0u);
-  const objects::HashSecret fallback = objects::detail::FallbackSecret();
+  const objects::internal::HashSecret fallback = objects::internal::FallbackSecret();
   for (const auto word : fallback.words) EXPECT_NE(word, 0u);
   EXPECT_NE(std::memcmp(&fallback, &secret, sizeof secret), 0);
 }
@@ -225,11 +228,11 @@ TEST(HashSecret, ProcessSecretIsDrawnOnceAndHasNoZeroWord) {
 // Run as a child by the test below: prints this process's hash of one key,
 // under the process secret and under the fallback secret.
 TEST(HashSecret, DISABLED_PrintForParent) {
-  std::printf(
-      "hashes %016llx %016llx\n",
-      static_cast<unsigned long long>(objects::HashBytes("user_id", objects::ProcessSecret())),
-      static_cast<unsigned long long>(
-          objects::HashBytes("user_id", objects::detail::FallbackSecret())));
+  std::printf("hashes %016llx %016llx\n",
+              static_cast<unsigned long long>(
+                  objects::internal::HashBytes("user_id", objects::internal::ProcessSecret())),
+              static_cast<unsigned long long>(
+                  objects::internal::HashBytes("user_id", objects::internal::FallbackSecret())));
 }
 
 TEST(HashSecret, DiffersBetweenProcesses) {

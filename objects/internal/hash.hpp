@@ -1,4 +1,6 @@
-// objects::HashBytes: the keyed 64-bit hash behind objects::StringMap.
+// The keyed 64-bit hash behind objects::StringMap, and the process secret it
+// is keyed with. Internal: compiled into the library only, so every caller of
+// a map hashes with the same function and no consumer can read the secret.
 //
 // What it resists: callers who choose the keys (names from files, schemas,
 // requests) but do not know the key. Every multiply has a key-derived word in
@@ -23,14 +25,12 @@
 #include <cstring>
 #include <string_view>
 
-namespace objects {
+namespace objects::internal {
 
 // 64 bytes of key material.
 struct HashSecret {
   std::array<std::uint64_t, 8> words;
 };
-
-namespace detail {
 
 // Unaligned native-order loads.
 inline std::uint64_t Load64(const char* p) noexcept {
@@ -59,22 +59,15 @@ const HashSecret& DrawProcessSecret() noexcept;
 // under ASLR, clocks, the process id. Exposed for its tests.
 HashSecret FallbackSecret() noexcept;
 
-}  // namespace detail
-
 // The secret of this process: random, never all zero, different in every
 // process. Drawn on first use, so it can be used from static initializers.
 inline const HashSecret& ProcessSecret() noexcept {
-  if (const HashSecret* secret = detail::processSecret.load(std::memory_order_acquire)) {
-    return *secret;
-  }
-  return detail::DrawProcessSecret();
+  if (const HashSecret* secret = processSecret.load(std::memory_order_acquire)) return *secret;
+  return DrawProcessSecret();
 }
 
 // A well-mixed 64-bit hash of bytes under secret.
 inline std::uint64_t HashBytes(std::string_view bytes, const HashSecret& secret) noexcept {
-  using detail::Load32;
-  using detail::Load64;
-  using detail::Mix;
   const auto& k = secret.words;
   const char* p = bytes.data();
   const std::size_t n = bytes.size();
@@ -133,4 +126,4 @@ struct ProcessKeyedHash {
   }
 };
 
-}  // namespace objects
+}  // namespace objects::internal

@@ -1,4 +1,4 @@
-#include "objects/hash.hpp"
+#include "objects/internal/hash.hpp"
 
 #include <sys/random.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <chrono>
 #include <ctime>
 
-namespace objects::detail {
+namespace objects::internal {
 namespace {
 
 // SplitMix64's finaliser: spreads each input bit over the whole word.
@@ -93,4 +93,4 @@ HashSecret FallbackSecret() noexcept {
   return secret;
 }
 
-}  // namespace objects::detail
+}  // namespace objects::internal
