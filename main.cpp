@@ -12,12 +12,12 @@
 #include <string>
 #include <string_view>
 
-#include "io/write_all.hpp"
+#include "base/write_all.hpp"
 #include "str/str.hpp"
 
 namespace {
 
-using caseconv::io::WriteAll;
+using caseconv::base::WriteAll;
 
 constexpr std::string_view kSample = "123-ldfjl-sdf";
 

@@ -30,7 +30,7 @@
 #include "bench/reference_impl.hpp"
 #include "bench/styles_peers.hpp"
 #include "objects/string_map.hpp"
-#include "str/conversion.hpp"
+#include "str/internal/core.hpp"
 #include "str/str.hpp"
 #include "styles/styles.hpp"
 
@@ -296,11 +296,11 @@ BENCHMARK(UCWordsMixed_Icu)->UseRealTime();
 
 // ---- The uncached core, as a miss computes it and the tool runs it ----
 
-void StudlyFormAscii_Ours(benchmark::State& s) { OverText(s, Ascii(), str::detail::StudlyForm); }
+void StudlyFormAscii_Ours(benchmark::State& s) { OverText(s, Ascii(), str::internal::StudlyForm); }
 BENCHMARK(StudlyFormAscii_Ours)->UseRealTime();
 
 std::string CoreCamel(std::string_view id) {
-  return str::detail::LowerFirst(str::detail::StudlyForm(id));
+  return str::internal::LowerFirst(str::internal::StudlyForm(id));
 }
 std::string StylesCamel(std::string_view id) { return styles::Camel(id); }
 
@@ -360,8 +360,8 @@ void CorpusCamel_CoreAppend(benchmark::State& s) {
   EachIdAppended(s, [](std::string& out, std::string_view id) {
     const std::size_t start = out.size();
     bool wordStart = true;
-    str::detail::AppendStudly(out, id, wordStart);
-    str::detail::LowerFirstAt(out, start);
+    str::internal::AppendStudly(out, id, wordStart);
+    str::internal::LowerFirstAt(out, start);
   });
 }
 void CorpusCamel_StylesAppend(benchmark::State& s) {

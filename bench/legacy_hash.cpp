@@ -1,6 +1,6 @@
 #include "bench/legacy_hash.hpp"
 
-#include "str/conversion.hpp"
+#include "str/internal/core.hpp"
 
 namespace bench {
 namespace {
@@ -17,10 +17,10 @@ std::string LegacyHashCamel(std::string_view value) {
   if (const auto hit = studlyCache.Find(value, hash)) {
     studly = hit->entry.second;
   } else {
-    studly = str::detail::StudlyForm(value);
+    studly = str::internal::StudlyForm(value);
     studlyCache.TryEmplace(value, studly, hash);
   }
-  std::string camel = str::detail::LowerFirst(std::move(studly));
+  std::string camel = str::internal::LowerFirst(std::move(studly));
   camelCache.TryEmplace(value, camel, hash);
   return camel;
 }

@@ -1,8 +1,9 @@
 #include "bench/reference_impl.hpp"
 
+#include "base/utf8.hpp"
 #include "bench/three_pass.hpp"
+#include "str/internal/separator.hpp"
 #include "unicode/properties.hpp"
-#include "utf8/utf8.hpp"
 
 namespace plain {
 
@@ -18,7 +19,7 @@ std::string UCWords(std::string_view str) {
   for (std::size_t pos = 0; pos < str.size();) {
     const utf8::Decoded decoded = utf8::DecodeAt(str, pos);
     const char32_t cp = decoded.codePoint;
-    utf8::Append(out, unicode::IsSeparator(previous) ? unicode::ToTitle(cp) : cp);
+    utf8::Append(out, str::internal::IsSeparator(previous) ? unicode::ToTitle(cp) : cp);
     previous = cp;
     pos += decoded.width;
   }

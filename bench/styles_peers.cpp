@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/utf8.hpp"
 #include "unicode/style_properties.hpp"
-#include "utf8/utf8.hpp"
 
 namespace styles_peers {
 namespace {

@@ -7,9 +7,10 @@
 #include <cstring>
 #include <utility>
 
-#include "io/write_all.hpp"
-#include "str/conversion.hpp"
-#include "styles/pieces.hpp"
+#include "base/utf8.hpp"
+#include "base/write_all.hpp"
+#include "str/internal/core.hpp"
+#include "styles/internal/pieces.hpp"
 
 namespace cli {
 namespace {
@@ -25,59 +26,26 @@ constexpr std::size_t kCarryRoom = 4;
 std::size_t ConvertibleNow(std::string_view rest) {
   if (rest.empty() || static_cast<unsigned char>(rest.back()) < 0x80) return rest.size();
   for (std::size_t pos = rest.size() - 1; pos > 0; --pos) {
-    if (str::detail::IsCodePointBoundary(rest, pos)) return pos;
+    if (caseconv::utf8::IsCodePointBoundary(rest, pos)) return pos;
   }
   return 0;
 }
 
 }  // namespace
 
-constexpr std::pair<std::string_view, Style> kStyleNames[] = {
-    {"snake", Style::kSnake},     {"kebab", Style::kKebab},   {"constant", Style::kConstant},
-    {"camel", Style::kCamel},     {"pascal", Style::kPascal}, {"train", Style::kTrain},
-    {"title", Style::kTitle},     {"studly", Style::kStudly}, {"ucwords", Style::kUCWords},
-    {"lcfirst", Style::kLCFirst},
-};
-
-bool IsWordStyle(Style style) {
-  return style != Style::kStudly && style != Style::kUCWords && style != Style::kLCFirst;
-}
-
-styles::Style WordStyle(Style style) {
-  switch (style) {
-    case Style::kSnake:
-      return styles::Style::kSnake;
-    case Style::kKebab:
-      return styles::Style::kKebab;
-    case Style::kConstant:
-      return styles::Style::kConstant;
-    case Style::kCamel:
-      return styles::Style::kCamel;
-    case Style::kPascal:
-      return styles::Style::kPascal;
-    case Style::kTrain:
-      return styles::Style::kTrain;
-    default:
-      return styles::Style::kTitle;
-  }
-}
+using Kind = Conversion::Kind;
 
 // Whether lines must be converted one by one: the word styles join a line's
 // words, and lcfirst lowers the first code point of each line.
-bool IsLineStyle(Style style) { return style != Style::kStudly && style != Style::kUCWords; }
-
-bool ParseStyle(std::string_view name, Style& style) {
-  for (const auto& [known, value] : kStyleNames) {
-    if (name == known) {
-      style = value;
-      return true;
-    }
-  }
-  return false;
+bool IsLineConversion(Conversion conversion) {
+  return conversion.kind != Kind::kStudly && conversion.kind != Kind::kUCWords;
 }
 
-LineConverter::LineConverter(Style style, char terminator, int outputFd)
-    : style_(style), terminator_(terminator), outputFd_(outputFd), input_(kCarryRoom + kBlockSize) {
+LineConverter::LineConverter(Conversion conversion, char terminator, int outputFd)
+    : conversion_(conversion),
+      terminator_(terminator),
+      outputFd_(outputFd),
+      input_(kCarryRoom + kBlockSize) {
   output_.reserve(2 * kBlockSize);
   StartLine();
 }
@@ -85,7 +53,7 @@ LineConverter::LineConverter(Style style, char terminator, int outputFd)
 void LineConverter::StartLine() noexcept {
   lineStart_ = output_.size();
   wordStart_ = true;
-  lowerPending_ = style_ == Style::kLCFirst;
+  lowerPending_ = conversion_.kind == Kind::kLCFirst;
   pending_.clear();
   searched_ = 0;
   afterWord_ = false;
@@ -106,7 +74,7 @@ int LineConverter::ConvertAll(int fd, bool mayBlock) {
     }
     if (got == 0) break;
     std::string_view text(readAt - carried_, carried_ + static_cast<std::size_t>(got));
-    if (!IsLineStyle(style_)) {
+    if (!IsLineConversion(conversion_)) {
       // Studly and UCWords treat the terminator as a separator they keep, so
       // every line starts a word and a block of lines converts as one text.
       const std::size_t now = ConvertibleNow(text);
@@ -134,18 +102,18 @@ int LineConverter::ConvertAll(int fd, bool mayBlock) {
 void LineConverter::ConvertPiece(std::string_view piece) {
   if (piece.empty()) return;
   // The same code the library runs on a cache miss, without the caches.
-  switch (style_) {
-    case Style::kStudly:
-      str::detail::AppendStudly(output_, piece, wordStart_);
+  switch (conversion_.kind) {
+    case Kind::kStudly:
+      str::internal::AppendStudly(output_, piece, wordStart_);
       break;
-    case Style::kUCWords:
-      str::detail::AppendTitleCaseWords(output_, piece, wordStart_);
+    case Kind::kUCWords:
+      str::internal::AppendTitleCaseWords(output_, piece, wordStart_);
       break;
-    case Style::kLCFirst:
+    case Kind::kLCFirst:
       output_.append(piece);
       LowerFirstIfKnown(false);
       break;
-    default:
+    case Kind::kWords:
       pending_.append(piece);
       ConvertSettledWords();
       break;
@@ -156,10 +124,10 @@ void LineConverter::ConvertPiece(std::string_view piece) {
 void LineConverter::ConvertLines(std::string_view lines) {
   if (lines.empty()) return;
   const std::size_t before = output_.size();
-  if (style_ == Style::kStudly) {
-    str::detail::AppendStudly(output_, lines, wordStart_);
+  if (conversion_.kind == Kind::kStudly) {
+    str::internal::AppendStudly(output_, lines, wordStart_);
   } else {
-    str::detail::AppendTitleCaseWords(output_, lines, wordStart_);
+    str::internal::AppendTitleCaseWords(output_, lines, wordStart_);
   }
   // Terminators convert to themselves and nothing else converts to one, so
   // the last one written ends the last complete line.
@@ -173,7 +141,7 @@ void LineConverter::LowerFirstIfKnown(bool lineEnded) {
   // Lowering reads at most four bytes of the line's output; until they are
   // there, or the line has ended, the bytes it may change stay unwritten.
   if (!lowerPending_ || (!lineEnded && output_.size() - lineStart_ < 4)) return;
-  str::detail::LowerFirstAt(output_, lineStart_);
+  str::internal::LowerFirstAt(output_, lineStart_);
   lowerPending_ = false;
 }
 
@@ -185,16 +153,16 @@ void LineConverter::ConvertSettledWords() {
   // separator may begin up to three bytes before where the last search
   // stopped, if its bytes were not all there yet.
   const std::size_t from = searched_ > 3 ? searched_ - 3 : 0;
-  const std::size_t convert = styles::detail::ConvertiblePrefix(words, from);
+  const std::size_t convert = styles::internal::ConvertiblePrefix(words, from);
   searched_ = words.size();
   if (convert == 0) return;
-  styles::detail::AppendWords(output_, words.substr(0, convert), WordStyle(style_), afterWord_);
+  styles::internal::AppendWords(output_, words.substr(0, convert), conversion_.style, afterWord_);
   pending_.erase(0, convert);
   searched_ -= std::min(searched_, convert);
 }
 
 void LineConverter::FinishLine(std::string_view rest, bool terminated) {
-  if (IsWordStyle(style_)) {
+  if (conversion_.kind == Kind::kWords) {
     // A line read whole is converted where it lies; only one that began in
     // an earlier read goes through pending_.
     std::string_view line = rest;
@@ -205,7 +173,7 @@ void LineConverter::FinishLine(std::string_view rest, bool terminated) {
     // In a line that ends in CR LF, the CR belongs to the terminator.
     const bool crlf = terminated && terminator_ == '\n' && !line.empty() && line.back() == '\r';
     if (crlf) line.remove_suffix(1);
-    styles::detail::AppendWords(output_, line, WordStyle(style_), afterWord_);
+    styles::internal::AppendWords(output_, line, conversion_.style, afterWord_);
     if (crlf) output_.push_back('\r');
   } else {
     ConvertPiece(rest);
@@ -225,7 +193,7 @@ void LineConverter::AbandonLine() noexcept {
 
 void LineConverter::Flush() {
   const std::size_t ready = lowerPending_ ? lineStart_ : output_.size();
-  if (const int error = caseconv::io::WriteAll(outputFd_, {output_.data(), ready}); error != 0) {
+  if (const int error = caseconv::base::WriteAll(outputFd_, {output_.data(), ready}); error != 0) {
     throw WriteError{error};
   }
   output_.erase(0, ready);

@@ -10,25 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/options.hpp"
+
 namespace cli {
-
-// The library's str conversions, which keep each letter's case, and the word
-// styles, which find words and re-case them.
-enum class Style {
-  kStudly,
-  kUCWords,
-  kLCFirst,
-  kSnake,
-  kKebab,
-  kConstant,
-  kCamel,
-  kPascal,
-  kTrain,
-  kTitle,
-};
-
-// The style named on the command line, if it is one.
-bool ParseStyle(std::string_view name, Style& style);
 
 // Thrown when the output cannot be written; carries errno.
 struct WriteError {
@@ -37,7 +21,7 @@ struct WriteError {
 
 class LineConverter {
  public:
-  LineConverter(Style style, char terminator, int outputFd);
+  LineConverter(Conversion conversion, char terminator, int outputFd);
 
   // Converts every line readable from fd. With `mayBlock` (a terminal or a
   // pipe), what is converted is written out before each read, so lines
@@ -62,7 +46,7 @@ class LineConverter {
   void StartLine() noexcept;
   void ConvertSettledWords();
 
-  Style style_;
+  Conversion conversion_;
   char terminator_;
   int outputFd_;
   // Bytes read, after room for the tail of the previous read that did not

@@ -15,15 +15,15 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "base/write_all.hpp"
 #include "cli/line_converter.hpp"
+#include "cli/options.hpp"
 #include "cli/shell_quote.hpp"
-#include "io/write_all.hpp"
 
 namespace {
 
-using caseconv::io::WriteAll;
+using caseconv::base::WriteAll;
 
 constexpr std::string_view kUsage =
     "Usage: caseconv [OPTION]... STYLE [FILE]...\n"
@@ -66,46 +66,27 @@ int UsageError(std::string_view message) {
 }
 
 int Run(int argc, char** argv) {
-  bool null = false;
-  bool haveStyle = false;
-  cli::Style style{};
-  std::vector<std::string> files;
-  bool options = true;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (options && arg == "--") {
-      options = false;
-    } else if (options && arg.size() > 1 && arg[0] == '-') {
-      if (arg == "-z" || arg == "--null") {
-        null = true;
-      } else if (arg == "-h" || arg == "--help") {
-        WriteAllOrThrow(STDOUT_FILENO, kUsage);
-        return 0;
-      } else if (arg == "-V" || arg == "--version") {
-        WriteAllOrThrow(STDOUT_FILENO, "caseconv " CASECONV_VERSION "\n");
-        return 0;
-      } else {
-        return UsageError("unknown option " + cli::ShellQuote(arg, true));
-      }
-    } else if (!haveStyle) {
-      if (!cli::ParseStyle(arg, style))
-        return UsageError("unknown style " + cli::ShellQuote(arg, true));
-      haveStyle = true;
-    } else {
-      files.emplace_back(arg);
-    }
+  cli::Options options;
+  if (const std::string error = cli::ParseArguments(argc, argv, options); !error.empty()) {
+    return UsageError(error);
   }
-  if (!haveStyle) return UsageError("missing STYLE");
-  if (files.empty()) files.emplace_back("-");
+  if (options.action == cli::Options::Action::kHelp) {
+    WriteAllOrThrow(STDOUT_FILENO, kUsage);
+    return 0;
+  }
+  if (options.action == cli::Options::Action::kVersion) {
+    WriteAllOrThrow(STDOUT_FILENO, "caseconv " CASECONV_VERSION "\n");
+    return 0;
+  }
 
   // Reading a file that is also the output would read back what is written
   // and never end (with >>) or convert a file over itself.
   struct stat output {};
   const bool outputIsRegular = ::fstat(STDOUT_FILENO, &output) == 0 && S_ISREG(output.st_mode);
 
-  cli::LineConverter converter(style, null ? '\0' : '\n', STDOUT_FILENO);
+  cli::LineConverter converter(options.conversion, options.terminator, STDOUT_FILENO);
   int status = 0;
-  for (const auto& file : files) {
+  for (const auto& file : options.files) {
     const bool standardInput = file == "-";
     const int fd = standardInput ? STDIN_FILENO : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     const int openError = errno;

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "utf8/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace cli {
 namespace {

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "str/kernels.hpp"
+#include "base/kernels.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
@@ -35,9 +35,9 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]).starts_with("--kernel=")) {
     const std::string_view name = std::string_view(argv[1]).substr(9);
     bool found = false;
-    for (const auto kernel : str::detail::SupportedKernels()) {
-      if (str::detail::KernelName(kernel) == name) {
-        str::detail::UseKernel(kernel);
+    for (const auto kernel : caseconv::kernels::SupportedKernels()) {
+      if (caseconv::kernels::KernelName(kernel) == name) {
+        caseconv::kernels::UseKernel(kernel);
         found = true;
       }
     }

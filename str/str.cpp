@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "objects/internal/string_map_table.hpp"
-#include "str/conversion.hpp"
+#include "str/internal/core.hpp"
 
 namespace str {
 namespace {
@@ -41,23 +41,23 @@ using Cache = objects::internal::StringMapAccess;
 // keyed by the same text, hashes it once for all four map operations.
 std::string StudlyHashed(std::string_view value, std::uint64_t hash) {
   if (const auto hit = Cache::Find(StudlyCache, value, hash)) return std::string(*hit);
-  std::string studly = detail::StudlyForm(value);
+  std::string studly = internal::StudlyForm(value);
   Cache::Add(StudlyCache, value, studly, hash);
   return studly;
 }
 
 }  // namespace
 
-std::string UCWords(std::string_view str) { return detail::TitleCaseWords(str); }
+std::string UCWords(std::string_view str) { return internal::TitleCaseWords(str); }
 
 std::string Studly(std::string_view value) { return StudlyHashed(value, Cache::Hash(value)); }
 
-std::string LCFirst(std::string_view str) { return detail::LowerFirst(std::string(str)); }
+std::string LCFirst(std::string_view str) { return internal::LowerFirst(std::string(str)); }
 
 std::string Camel(std::string_view value) {
   const std::uint64_t hash = Cache::Hash(value);
   if (const auto hit = Cache::Find(CamelCache, value, hash)) return std::string(*hit);
-  std::string camel = detail::LowerFirst(StudlyHashed(value, hash));
+  std::string camel = internal::LowerFirst(StudlyHashed(value, hash));
   Cache::Add(CamelCache, value, camel, hash);
   return camel;
 }

@@ -3,12 +3,12 @@
 #include <array>
 #include <cstdint>
 
-#include "simd/avx2.hpp"
-#include "str/kernels.hpp"
-#include "styles/pieces.hpp"
-#include "text/overwrite.hpp"
+#include "base/append_written.hpp"
+#include "base/avx2.hpp"
+#include "base/kernels.hpp"
+#include "base/utf8.hpp"
+#include "styles/internal/pieces.hpp"
 #include "unicode/style_properties.hpp"
-#include "utf8/utf8.hpp"
 
 namespace styles {
 namespace {
@@ -263,9 +263,7 @@ char* WritePlainAscii(char* to, std::string_view text, const Shape& shape,
 
 // Plain-ASCII texts up to this long are converted on the stack.
 constexpr std::size_t kShortText = 128;
-// Room past the 2 * size bytes a plain-ASCII conversion writes, for the
-// block stores of the vector writer.
-constexpr std::size_t kBlockSlack = 32;
+using caseconv::base::kStoreSlack;
 
 // Bit i of each mask says what byte i of a text of at most 64 bytes is.
 struct AsciiMasks {
@@ -338,7 +336,7 @@ constexpr bool JoinersReplaceSeparators(const Plan& plan, char joiner) noexcept 
 }
 
 // Converts a plain-ASCII text of at most 64 bytes to `to`, which has room
-// for 2 * text.size() + kBlockSlack bytes.
+// for 2 * text.size() + kStoreSlack bytes.
 char* WriteShortAscii(char* to, std::string_view text, const AsciiMasks& masks, const Shape& shape,
                       bool& afterWord) noexcept {
   const Plan plan = PlanOf(masks, shape, afterWord);
@@ -349,7 +347,9 @@ char* WriteShortAscii(char* to, std::string_view text, const AsciiMasks& masks, 
 
 #if defined(__x86_64__)
 
-bool HasBlockKernel() noexcept { return str::detail::ActiveKernel() == str::detail::Kernel::kAvx2; }
+bool HasBlockKernel() noexcept {
+  return caseconv::kernels::ActiveKernel() == caseconv::kernels::Kernel::kAvx2;
+}
 
 __attribute__((target("avx2,popcnt"))) inline __m256i InRange(__m256i x, char low, char high) {
   // Signed compares: bytes above ASCII are negative and fall outside.
@@ -421,7 +421,7 @@ __attribute__((target("avx2,popcnt"))) char* WriteShortPlainByBlock(char* to, st
 #endif
 
 // Converts a text of at most kShortText bytes to `to`, which has room for
-// 2 * text.size() + kBlockSlack bytes, if it is plain ASCII; returns nullptr
+// 2 * text.size() + kStoreSlack bytes, if it is plain ASCII; returns nullptr
 // if it is not.
 char* WriteIfShortPlain(char* to, std::string_view text, const Shape& shape,
                         bool& afterWord) noexcept {
@@ -441,7 +441,7 @@ char* WriteIfShortPlain(char* to, std::string_view text, const Shape& shape,
 // place.
 void AppendLongPlainAscii(std::string& out, std::string_view text, const Shape& shape,
                           bool& afterWord) {
-  caseconv::text::AppendWritten(out, 2 * text.size(), [&](char* begin, char*) {
+  caseconv::base::AppendWritten(out, 2 * text.size(), [&](char* begin, char*) {
     return WritePlainAscii(begin, text, shape, afterWord);
   });
 }
@@ -451,7 +451,7 @@ void AppendPlainAscii(std::string& out, std::string_view text, const Shape& shap
                       bool& afterWord) {
   if (text.size() > kShortText) return AppendLongPlainAscii(out, text, shape, afterWord);
   // The run is letters and digits only: plain, without checking again.
-  char buffer[2 * kShortText + kBlockSlack];
+  char buffer[2 * kShortText + kStoreSlack];
   const char* const end = text.size() <= 64 ? WriteIfShortPlain(buffer, text, shape, afterWord)
                                             : WritePlainAscii(buffer, text, shape, afterWord);
   out.append(buffer, static_cast<std::size_t>(end - buffer));
@@ -478,7 +478,7 @@ Class NextBase(std::string_view text, std::size_t pos, bool keepApostrophes) noe
 
 }  // namespace
 
-namespace detail {
+namespace internal {
 
 void AppendWords(std::string& out, std::string_view text, Style style, bool& afterWord) {
   const Shape shape = ShapeOf(style);
@@ -492,7 +492,7 @@ void AppendWords(std::string& out, std::string_view text, Style style, bool& aft
   if (text.size() <= kShortText) {
     // Written in place; if the text turns out not to be plain, nothing is.
     bool plain = true;
-    caseconv::text::AppendWritten(out, 2 * text.size() + kBlockSlack, [&](char* begin, char*) {
+    caseconv::base::AppendWritten(out, 2 * text.size() + kStoreSlack, [&](char* begin, char*) {
       char* const end = WriteIfShortPlain(begin, text, shape, afterWord);
       plain = end != nullptr;
       return plain ? end : begin;
@@ -559,18 +559,18 @@ std::size_t ConvertiblePrefix(std::string_view text, std::size_t from) noexcept 
   return prefix;
 }
 
-}  // namespace detail
+}  // namespace internal
 
 void AppendTo(std::string& out, std::string_view text, Style style) {
   bool afterWord = false;
-  detail::AppendWords(out, text, style, afterWord);
+  internal::AppendWords(out, text, style, afterWord);
 }
 
 std::string Convert(std::string_view text, Style style) {
   // A short plain-ASCII text is written to the stack first, so the result is
   // allocated at its exact size, or not at all when it is short.
   if (text.size() <= kShortText) {
-    char buffer[2 * kShortText + kBlockSlack];
+    char buffer[2 * kShortText + kStoreSlack];
     bool afterWord = false;
     if (const char* const end = WriteIfShortPlain(buffer, text, ShapeOf(style), afterWord)) {
       return {buffer, static_cast<std::size_t>(end - buffer)};

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "utf8/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace testing_support {
 

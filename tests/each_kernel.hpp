@@ -9,34 +9,35 @@
 #include <algorithm>
 #include <string>
 
-#include "str/kernels.hpp"
+#include "base/kernels.hpp"
 #include "str/str.hpp"
 
 namespace testing_support {
 
-class EachKernel : public testing::TestWithParam<str::detail::Kernel> {
+class EachKernel : public testing::TestWithParam<caseconv::kernels::Kernel> {
  protected:
   void SetUp() override {
-    const auto supported = str::detail::SupportedKernels();
+    const auto supported = caseconv::kernels::SupportedKernels();
     if (std::find(supported.begin(), supported.end(), GetParam()) == supported.end()) {
-      GTEST_SKIP() << "this processor cannot run the " << str::detail::KernelName(GetParam())
+      GTEST_SKIP() << "this processor cannot run the " << caseconv::kernels::KernelName(GetParam())
                    << " kernel";
     }
-    str::detail::UseKernel(GetParam());
+    caseconv::kernels::UseKernel(GetParam());
   }
   void TearDown() override {
-    str::detail::UseKernel(str::detail::SupportedKernels().front());
+    caseconv::kernels::UseKernel(caseconv::kernels::SupportedKernels().front());
     str::StudlyCache.clear();
     str::CamelCache.clear();
   }
 };
 
-inline const auto kEveryKernel = testing::Values(
-    str::detail::Kernel::kScalar, str::detail::Kernel::kSse2, str::detail::Kernel::kSsse3,
-    str::detail::Kernel::kAvx2, str::detail::Kernel::kNeon);
+inline const auto kEveryKernel =
+    testing::Values(caseconv::kernels::Kernel::kScalar, caseconv::kernels::Kernel::kSse2,
+                    caseconv::kernels::Kernel::kSsse3, caseconv::kernels::Kernel::kAvx2,
+                    caseconv::kernels::Kernel::kNeon);
 
-inline std::string KernelTestName(const testing::TestParamInfo<str::detail::Kernel>& kernel) {
-  return std::string(str::detail::KernelName(kernel.param));
+inline std::string KernelTestName(const testing::TestParamInfo<caseconv::kernels::Kernel>& kernel) {
+  return std::string(caseconv::kernels::KernelName(kernel.param));
 }
 
 }  // namespace testing_support

@@ -12,8 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "str/conversion.hpp"
-#include "str/kernels.hpp"
+#include "base/kernels.hpp"
+#include "base/utf8.hpp"
+#include "str/internal/core.hpp"
 #include "str/str.hpp"
 #include "tests/each_kernel.hpp"
 #include "tests/model/model.hpp"
@@ -40,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Kernels, ModelDifferential, testing_support::kEveryKern
                          testing_support::KernelTestName);
 
 TEST_P(ModelDifferential, UsesTheKernelItAskedFor) {
-  EXPECT_EQ(str::detail::ActiveKernel(), GetParam());
+  EXPECT_EQ(caseconv::kernels::ActiveKernel(), GetParam());
 }
 
 TEST_P(ModelDifferential, EveryInputOfOneAndTwoBytes) {
@@ -157,9 +158,9 @@ TEST_P(ModelDifferential, LongTextsThatOutgrowOrUndershootTheirInput) {
   };
   for (const std::string& text : texts) {
     ASSERT_TRUE(ConvertsLikeTheModel(text));
-    std::vector<char> buffer(str::detail::WriteRoom(text.size()));
+    std::vector<char> buffer(str::internal::WriteRoom(text.size()));
     bool wordStart = true;
-    const char* end = str::detail::WriteStudly(buffer.data(), text, wordStart);
+    const char* end = str::internal::WriteStudly(buffer.data(), text, wordStart);
     EXPECT_EQ(std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data())),
               model::Studly(text));
   }
@@ -194,15 +195,15 @@ TEST_P(ModelDifferential, PiecesAtCodePointBoundariesConvertAsTheWhole) {
     bool ucwordsStart = true;
     std::size_t from = 0;
     for (std::size_t pos = 1; pos < text.size(); ++pos) {
-      if (random() % 5 != 0 || !str::detail::IsCodePointBoundary(text, pos)) continue;
-      str::detail::AppendStudly(studly, std::string_view(text).substr(from, pos - from),
-                                studlyStart);
-      str::detail::AppendTitleCaseWords(ucwords, std::string_view(text).substr(from, pos - from),
-                                        ucwordsStart);
+      if (random() % 5 != 0 || !caseconv::utf8::IsCodePointBoundary(text, pos)) continue;
+      str::internal::AppendStudly(studly, std::string_view(text).substr(from, pos - from),
+                                  studlyStart);
+      str::internal::AppendTitleCaseWords(ucwords, std::string_view(text).substr(from, pos - from),
+                                          ucwordsStart);
       from = pos;
     }
-    str::detail::AppendStudly(studly, std::string_view(text).substr(from), studlyStart);
-    str::detail::AppendTitleCaseWords(ucwords, std::string_view(text).substr(from), ucwordsStart);
+    str::internal::AppendStudly(studly, std::string_view(text).substr(from), studlyStart);
+    str::internal::AppendTitleCaseWords(ucwords, std::string_view(text).substr(from), ucwordsStart);
     ASSERT_EQ(studly, model::Studly(text)) << testing::PrintToString(text);
     ASSERT_EQ(ucwords, model::UCWords(text)) << testing::PrintToString(text);
   }

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "simd/avx2.hpp"
+#include "base/avx2.hpp"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "str/str.hpp"
-#include "styles/pieces.hpp"
+#include "styles/internal/pieces.hpp"
 #include "tests/each_kernel.hpp"
 #include "tests/model/styles_model.hpp"
 #include "tests/random_text.hpp"
@@ -246,12 +246,12 @@ TEST_P(StylesModelDifferential, PiecesCutAfterSeparatorsConvertAsTheWhole) {
       // As the tool reads: a few bytes more each time, converting what can be.
       for (std::size_t seen = 0; seen < rest.size();) {
         seen = std::min<std::size_t>(rest.size(), seen + 1 + random() % 8);
-        const std::size_t cut = styles::detail::ConvertiblePrefix(rest.substr(0, seen));
-        styles::detail::AppendWords(out, rest.substr(0, cut), style, afterWord);
+        const std::size_t cut = styles::internal::ConvertiblePrefix(rest.substr(0, seen));
+        styles::internal::AppendWords(out, rest.substr(0, cut), style, afterWord);
         rest.remove_prefix(cut);
         seen -= cut;
       }
-      styles::detail::AppendWords(out, rest, style, afterWord);
+      styles::internal::AppendWords(out, rest, style, afterWord);
       ASSERT_EQ(out, styles::Convert(text, style)) << testing::PrintToString(text);
     }
   }

@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "str/internal/separator.hpp"
 #include "tests/model/model.hpp"
 #include "tests/model/unicode_reference.hpp"
 #include "unicode/properties.hpp"
@@ -27,7 +28,7 @@ TEST(UnicodeTables, MatchReferenceForEveryCodePoint) {
     ASSERT_EQ(unicode::IsWhiteSpace(cp), ref.whiteSpace[cp]) << Hex(cp);
     ASSERT_EQ(unicode::ToLower(cp), ref.lower[cp]) << Hex(cp);
     ASSERT_EQ(unicode::ToTitle(cp), ref.title[cp]) << Hex(cp);
-    ASSERT_EQ(unicode::IsSeparator(cp), model::IsSeparator(cp)) << Hex(cp);
+    ASSERT_EQ(str::internal::IsSeparator(cp), model::IsSeparator(cp)) << Hex(cp);
   }
 }
 
@@ -74,7 +75,7 @@ TEST(UnicodeTables, SeparatorsAboveAsciiAreTheOnesTheVectorKernelsKnowByTheirByt
   std::sort(expected.begin(), expected.end());
   std::vector<char32_t> separators;
   for (char32_t cp = 0x80; cp < kCodePoints; ++cp) {
-    if (unicode::IsSeparator(cp)) separators.push_back(cp);
+    if (str::internal::IsSeparator(cp)) separators.push_back(cp);
   }
   EXPECT_EQ(separators, expected);
 }
@@ -110,7 +111,7 @@ TEST(UnicodeTables, AreUnicode12NotALaterVersion) {
   }
   std::vector<char32_t> separators;
   for (char32_t cp = 0x80; cp < kCodePoints; ++cp) {
-    if (unicode::IsSeparator(cp)) separators.push_back(cp);
+    if (str::internal::IsSeparator(cp)) separators.push_back(cp);
   }
   const std::vector<char32_t> expected = {0x85,   0xA0,   0x1680, 0x2000, 0x2001, 0x2002, 0x2003,
                                           0x2004, 0x2005, 0x2006, 0x2007, 0x2008, 0x2009, 0x200A,

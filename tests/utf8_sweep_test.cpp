@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/utf8.hpp"
 #include "tests/decode_all.hpp"
 #include "tests/model/model.hpp"
 #include "tests/model/unicode_reference.hpp"
-#include "utf8/utf8.hpp"
 
 namespace {
 

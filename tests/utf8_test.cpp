@@ -1,6 +1,6 @@
 // Hard cases of the decoder's one-byte error rule, named for review.
 
-#include "utf8/utf8.hpp"
+#include "base/utf8.hpp"
 
 #include <gtest/gtest.h>
 

@@ -91,16 +91,4 @@ constexpr char32_t ToTitle(char32_t codePoint) noexcept {
                                detail::RecordOf(codePoint).titleDelta);
 }
 
-// Whether a word starts after this code point. In ASCII only letters, digits
-// and the underscore continue a word; above it, letters and decimal digits
-// continue one, white space ends one, and everything else (punctuation,
-// symbols, marks, U+FFFD) continues one too.
-constexpr bool IsSeparator(char32_t codePoint) noexcept {
-  if (codePoint < 0x80) {
-    return !(IsLetter(codePoint) || IsDecimalNumber(codePoint) || codePoint == U'_');
-  }
-  if (codePoint >= tables::kSeparatorLimit) return false;
-  return (tables::kSeparatorBits[codePoint / 64] >> (codePoint % 64) & 1) != 0;
-}
-
 }  // namespace caseconv::unicode

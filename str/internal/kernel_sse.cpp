@@ -1,7 +1,7 @@
 // The 16-byte x86-64 kernels: SSE2, which every x86-64 processor has, and
 // SSSE3 with POPCNT, which packs Studly's kept bytes with one shuffle.
 
-#include "str/kernel_steps.hpp"
+#include "str/internal/kernel_steps.hpp"
 
 #if defined(__x86_64__)
 
@@ -9,13 +9,14 @@
 
 #include <cstdint>
 
-#include "simd/pack_shuffle.hpp"
-#include "str/kernels.hpp"
+#include "base/kernels.hpp"
+#include "base/pack_shuffle.hpp"
 
-namespace str::detail {
+namespace str::internal {
 namespace {
 
 namespace simd = caseconv::simd;
+using caseconv::kernels::Kernel;
 
 // Stores the kept bytes of v, in order, at out; returns how many. Compiled
 // for SSSE3 and POPCNT and only called where the processor has both.
@@ -36,7 +37,7 @@ __attribute__((target("ssse3,popcnt"))) std::size_t PackKept(__m128i v, unsigned
 // Title-cases 16 ASCII bytes and writes the `valid` real ones (for Studly,
 // without the removed bytes). `wordStart` says whether the byte before the
 // block ends a word; returns whether the block's last real byte does.
-template <Style style, Kernel kernel>
+template <Conversion conversion, Kernel kernel>
 inline bool AsciiBlock(__m128i v, std::size_t valid, bool wordStart, char*& at) {
   const auto inRange = [](__m128i x, char low, char high) {
     // ASCII bytes are non-negative, so signed compares are exact.
@@ -46,7 +47,7 @@ inline bool AsciiBlock(__m128i v, std::size_t valid, bool wordStart, char*& at) 
   const __m128i lowerLetter = inRange(v, 'a', 'z');
   __m128i word =
       _mm_or_si128(_mm_or_si128(lowerLetter, inRange(v, 'A', 'Z')), inRange(v, '0', '9'));
-  if constexpr (style == Style::kUCWords)
+  if constexpr (conversion == Conversion::kUCWords)
     word = _mm_or_si128(word, _mm_cmpeq_epi8(v, _mm_set1_epi8('_')));
   const __m128i separator = _mm_andnot_si128(word, _mm_set1_epi8(-1));
   // A byte starts a word when the byte before it is a separator.
@@ -57,7 +58,7 @@ inline bool AsciiBlock(__m128i v, std::size_t valid, bool wordStart, char*& at) 
   const __m128i titled = _mm_sub_epi8(v, toUpper);
   const auto separatorBits = static_cast<unsigned>(_mm_movemask_epi8(separator));
 
-  if constexpr (style == Style::kStudly) {
+  if constexpr (conversion == Conversion::kStudly) {
     const __m128i removed = _mm_or_si128(
         _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
         _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('-')), _mm_cmpeq_epi8(v, _mm_set1_epi8('_'))));
@@ -84,14 +85,14 @@ inline bool AsciiBlock(__m128i v, std::size_t valid, bool wordStart, char*& at) 
 
 // Converts blocks of 16 bytes from `pos` on, while the output has a step's
 // room left; returns the position reached.
-template <Style style, Kernel kernel>
+template <Conversion conversion, Kernel kernel>
 std::size_t RunSse(std::string_view text, std::size_t pos, char*& outAt, char* outEnd,
                    bool& wordStartInOut) {
   char* at = outAt;
   // A local copy: stores through `at` could otherwise alias it.
   bool wordStart = wordStartInOut;
   const std::size_t size = text.size();
-  while (pos < size && outEnd - at >= static_cast<std::ptrdiff_t>(kWriteSlack)) {
+  while (pos < size && outEnd - at >= static_cast<std::ptrdiff_t>(kStoreSlack)) {
     const std::size_t left = size - pos;
     const std::size_t valid = left < kBlock ? left : kBlock;
     __m128i v;
@@ -105,11 +106,11 @@ std::size_t RunSse(std::string_view text, std::size_t pos, char*& outAt, char* o
     }
     const auto nonAscii = static_cast<unsigned>(_mm_movemask_epi8(v));
     if (nonAscii == 0) {
-      wordStart = AsciiBlock<style, kernel>(v, valid, wordStart, at);
+      wordStart = AsciiBlock<conversion, kernel>(v, valid, wordStart, at);
       pos += valid;
     } else {
       // A code point may run past the block; the next step starts after it.
-      pos = ScalarRun<style>(text, pos, pos + valid, wordStart, at);
+      pos = ScalarRun<conversion>(text, pos, pos + valid, wordStart, at);
     }
   }
   outAt = at;
@@ -119,23 +120,27 @@ std::size_t RunSse(std::string_view text, std::size_t pos, char*& outAt, char* o
 
 }  // namespace
 
-template <Style style>
+template <Conversion conversion>
 std::size_t RunSse2(std::string_view text, std::size_t pos, char*& at, char* outEnd,
                     bool& wordStart) {
-  return RunSse<style, Kernel::kSse2>(text, pos, at, outEnd, wordStart);
+  return RunSse<conversion, Kernel::kSse2>(text, pos, at, outEnd, wordStart);
 }
 
-template <Style style>
+template <Conversion conversion>
 std::size_t RunSsse3(std::string_view text, std::size_t pos, char*& at, char* outEnd,
                      bool& wordStart) {
-  return RunSse<style, Kernel::kSsse3>(text, pos, at, outEnd, wordStart);
+  return RunSse<conversion, Kernel::kSsse3>(text, pos, at, outEnd, wordStart);
 }
 
-template std::size_t RunSse2<Style::kUCWords>(std::string_view, std::size_t, char*&, char*, bool&);
-template std::size_t RunSse2<Style::kStudly>(std::string_view, std::size_t, char*&, char*, bool&);
-template std::size_t RunSsse3<Style::kUCWords>(std::string_view, std::size_t, char*&, char*, bool&);
-template std::size_t RunSsse3<Style::kStudly>(std::string_view, std::size_t, char*&, char*, bool&);
+template std::size_t RunSse2<Conversion::kUCWords>(std::string_view, std::size_t, char*&, char*,
+                                                   bool&);
+template std::size_t RunSse2<Conversion::kStudly>(std::string_view, std::size_t, char*&, char*,
+                                                  bool&);
+template std::size_t RunSsse3<Conversion::kUCWords>(std::string_view, std::size_t, char*&, char*,
+                                                    bool&);
+template std::size_t RunSsse3<Conversion::kStudly>(std::string_view, std::size_t, char*&, char*,
+                                                   bool&);
 
-}  // namespace str::detail
+}  // namespace str::internal
 
 #endif

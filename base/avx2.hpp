@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "simd/pack_shuffle.hpp"
+#include "base/pack_shuffle.hpp"
 
 namespace caseconv::simd {
 

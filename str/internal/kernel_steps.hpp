@@ -11,16 +11,19 @@
 #include <cstring>
 #include <string_view>
 
-#include "str/conversion.hpp"
+#include "base/utf8.hpp"
+#include "str/internal/core.hpp"
+#include "str/internal/separator.hpp"
 #include "unicode/properties.hpp"
-#include "utf8/utf8.hpp"
 
-namespace str::detail {
+namespace str::internal {
 
 namespace unicode = caseconv::unicode;
 namespace utf8 = caseconv::utf8;
+using caseconv::base::kStoreSlack;
 
-enum class Style { kUCWords, kStudly };
+// The two conversions of the core: UCWords, and what Studly computes on a miss.
+enum class Conversion { kUCWords, kStudly };
 
 constexpr bool IsRemovedInStudly(unsigned char byte) {
   return byte == ' ' || byte == '-' || byte == '_';
@@ -29,11 +32,11 @@ constexpr bool IsRemovedInStudly(unsigned char byte) {
 // For Studly, hyphens and underscores act as spaces, and all three are
 // dropped while reading. That equals dropping the spaces from the
 // title-cased text because no code point title-cases to a space.
-template <Style style>
+template <Conversion conversion>
 inline constexpr std::array<bool, 128> kAsciiSeparator = [] {
   std::array<bool, 128> table{};
   for (char32_t c = 0; c < 128; ++c) {
-    table[c] = unicode::IsSeparator(c) || (style == Style::kStudly && c == U'_');
+    table[c] = IsSeparator(c) || (conversion == Conversion::kStudly && c == U'_');
   }
   return table;
 }();
@@ -45,20 +48,20 @@ inline constexpr std::array<bool, 128> kAsciiSeparator = [] {
 // byte for UCWords only).
 inline constexpr std::array<std::uint8_t, 16> kWordByLowNibble = {5, 7, 7, 7, 7, 7, 7, 7,
                                                                   7, 7, 6, 2, 2, 2, 2, 10};
-template <Style style>
+template <Conversion conversion>
 inline constexpr std::array<std::uint8_t, 16> kWordByHighNibble = {
-    0, 0, 0, 1, 2, style == Style::kUCWords ? 12 : 4, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0};
+    0, 0, 0, 1, 2, conversion == Conversion::kUCWords ? 12 : 4, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0};
 
-template <Style style>
+template <Conversion conversion>
 constexpr bool NibblesGiveTheSeparators() {
   for (std::size_t c = 0; c < 128; ++c) {
-    const bool word = (kWordByLowNibble[c & 0x0F] & kWordByHighNibble<style>[c >> 4]) != 0;
-    if (word == kAsciiSeparator<style>[c]) return false;
+    const bool word = (kWordByLowNibble[c & 0x0F] & kWordByHighNibble<conversion>[c >> 4]) != 0;
+    if (word == kAsciiSeparator<conversion>[c]) return false;
   }
   return true;
 }
-static_assert(NibblesGiveTheSeparators<Style::kUCWords>() &&
-              NibblesGiveTheSeparators<Style::kStudly>());
+static_assert(NibblesGiveTheSeparators<Conversion::kUCWords>() &&
+              NibblesGiveTheSeparators<Conversion::kStudly>());
 
 // The step of the portable kernel and of the 16-byte vector kernels.
 inline constexpr std::size_t kBlock = 16;
@@ -66,7 +69,7 @@ inline constexpr std::size_t kBlock = 16;
 // Converts code points from `pos` until at least `stop`, one at a time:
 // ASCII inline, the rest through the decoder and the Unicode tables.
 // Returns the position reached (a code point may run past `stop`).
-template <Style style>
+template <Conversion conversion>
 inline std::size_t ScalarRun(std::string_view text, std::size_t pos, std::size_t stop,
                              bool& wordStart, char*& outAt) {
   char* at = outAt;
@@ -75,13 +78,13 @@ inline std::size_t ScalarRun(std::string_view text, std::size_t pos, std::size_t
     const auto byte = static_cast<unsigned char>(text[pos]);
     if (byte < 0x80) {
       ++pos;
-      if (style == Style::kStudly && IsRemovedInStudly(byte)) {
+      if (conversion == Conversion::kStudly && IsRemovedInStudly(byte)) {
         start = true;
         continue;
       }
       const bool upper = start && byte >= 'a' && byte <= 'z';
       *at++ = static_cast<char>(byte - (upper ? 0x20 : 0));
-      start = kAsciiSeparator<style>[byte];
+      start = kAsciiSeparator<conversion>[byte];
       continue;
     }
     const utf8::Decoded decoded = utf8::DecodeAt(text, pos);
@@ -104,7 +107,7 @@ inline std::size_t ScalarRun(std::string_view text, std::size_t pos, std::size_t
       }
       at += decoded.width;
     }
-    start = unicode::IsSeparator(cp);
+    start = IsSeparator(cp);
     pos += decoded.width;
   }
   outAt = at;
@@ -113,41 +116,41 @@ inline std::size_t ScalarRun(std::string_view text, std::size_t pos, std::size_t
 }
 
 // Each kernel converts `text` from `pos` into [at, outEnd) while a step's
-// room (kWriteSlack) is left, and returns the position reached; with
+// room (kStoreSlack) is left, and returns the position reached; with
 // WriteRoom of what is left, it reaches the end. `wordStart` is the word
 // state before `pos`, and after the position reached.
-template <Style style>
+template <Conversion conversion>
 inline std::size_t RunScalar(std::string_view text, std::size_t pos, char*& outAt, char* outEnd,
                              bool& wordStartInOut) {
   char* at = outAt;
   // A local copy: stores through `at` could otherwise alias it.
   bool wordStart = wordStartInOut;
-  while (pos < text.size() && outEnd - at >= static_cast<std::ptrdiff_t>(kWriteSlack)) {
+  while (pos < text.size() && outEnd - at >= static_cast<std::ptrdiff_t>(kStoreSlack)) {
     const std::size_t stop = text.size() - pos < kBlock ? text.size() : pos + kBlock;
-    pos = ScalarRun<style>(text, pos, stop, wordStart, at);
+    pos = ScalarRun<conversion>(text, pos, stop, wordStart, at);
   }
   outAt = at;
   wordStartInOut = wordStart;
   return pos;
 }
 
-template <Style style>
+template <Conversion conversion>
 std::size_t RunSse2(std::string_view text, std::size_t pos, char*& at, char* outEnd,
                     bool& wordStart);
-template <Style style>
+template <Conversion conversion>
 std::size_t RunSsse3(std::string_view text, std::size_t pos, char*& at, char* outEnd,
                      bool& wordStart);
-template <Style style>
+template <Conversion conversion>
 std::size_t RunAvx2(std::string_view text, std::size_t pos, char*& at, char* outEnd,
                     bool& wordStart);
-template <Style style>
+template <Conversion conversion>
 std::size_t RunNeon(std::string_view text, std::size_t pos, char*& at, char* outEnd,
                     bool& wordStart);
 
 // A whole text of fewer than 32 ASCII bytes, the common identifier, in one
 // AVX2 block to `out` (WriteRoom of its size); nullptr, and nothing written,
 // when it has a byte above ASCII.
-template <Style style>
+template <Conversion conversion>
 char* WriteShortAsciiAvx2(char* out, std::string_view text, bool& wordStart);
 
-}  // namespace str::detail
+}  // namespace str::internal

@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace str::detail {
+#include "base/append_written.hpp"
+
+namespace str::internal {
 
 std::string TitleCaseWords(std::string_view text);  // UCWords
 std::string StudlyForm(std::string_view text);      // what Studly computes on a miss
@@ -17,15 +19,16 @@ std::string LowerFirst(std::string text);           // LCFirst, in place where i
 // Bytes of room the writers below need for `size` bytes of input: each
 // ill-formed byte becomes three, and block stores reach past the last byte
 // written.
-inline constexpr std::size_t kWriteSlack = 160;
-constexpr std::size_t WriteRoom(std::size_t size) noexcept { return 3 * size + kWriteSlack; }
+constexpr std::size_t WriteRoom(std::size_t size) noexcept {
+  return 3 * size + caseconv::base::kStoreSlack;
+}
 
 // The same conversions of a piece of a longer text, appended to `out`.
 // `wordStart` says whether the piece begins a word (true for the start of a
 // text) and is left saying whether what follows the piece does. Converting a
 // text piece by piece gives the bytes of converting it whole, provided no
 // piece ends inside a UTF-8 sequence that the whole text decodes as one
-// code point (see IsCodePointBoundary).
+// code point (see utf8::IsCodePointBoundary).
 void AppendTitleCaseWords(std::string& out, std::string_view piece, bool& wordStart);
 void AppendStudly(std::string& out, std::string_view piece, bool& wordStart);
 
@@ -38,16 +41,4 @@ char* WriteStudly(char* out, std::string_view piece, bool& wordStart);
 // the 4 bytes there, so it gives the same bytes once those are final.
 void LowerFirstAt(std::string& text, std::size_t from);
 
-// Whether decoding `text` whole starts a code point at `pos` (0 < pos <
-// text.size()), judged from the bytes before and at pos alone: a byte that
-// is not a continuation byte always starts one, and so does a continuation
-// byte with three continuation bytes before it (no sequence is that long).
-constexpr bool IsCodePointBoundary(std::string_view text, std::size_t pos) noexcept {
-  const auto continuation = [&](std::size_t at) {
-    return (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
-  };
-  if (!continuation(pos)) return true;
-  return pos >= 3 && continuation(pos - 1) && continuation(pos - 2) && continuation(pos - 3);
-}
-
-}  // namespace str::detail
+}  // namespace str::internal

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <string_view>
 
-namespace caseconv::io {
+namespace caseconv::base {
 
 // Returns 0, or the errno of the write that failed.
 inline int WriteAll(int fd, std::string_view bytes) {
@@ -23,4 +23,4 @@ inline int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-}  // namespace caseconv::io
+}  // namespace caseconv::base

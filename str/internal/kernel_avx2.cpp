@@ -1,7 +1,7 @@
 // The AVX2 kernel: 32 ASCII bytes a step, for processors with AVX2 and
 // POPCNT. Every function here is compiled for them and only called there.
 
-#include "str/kernel_steps.hpp"
+#include "str/internal/kernel_steps.hpp"
 
 #if defined(__x86_64__)
 
@@ -12,15 +12,15 @@
 #include <cstdint>
 #include <cstring>
 
-#include "simd/avx2.hpp"
+#include "base/avx2.hpp"
 
-namespace str::detail {
+namespace str::internal {
 namespace {
 
 namespace simd = caseconv::simd;
 
 constexpr std::size_t kWideBlock = 32;
-static_assert(kWriteSlack >= 3 * (kWideBlock + 3) + kWideBlock,
+static_assert(kStoreSlack >= 3 * (kWideBlock + 3) + kWideBlock,
               "a step writes at most 3 bytes per byte read, and stores a whole block");
 
 // A 16-entry look-up table in both lanes, for byte shuffles.
@@ -31,10 +31,10 @@ __attribute__((target("avx2,popcnt"))) inline __m256i BothLanes(
 }
 
 // All ones at each ASCII byte of x that separates words (kWordByLowNibble).
-template <Style style>
+template <Conversion conversion>
 __attribute__((target("avx2,popcnt"))) inline __m256i SeparatorsAvx2(__m256i x) {
   const __m256i low = BothLanes(kWordByLowNibble);
-  const __m256i high = BothLanes(kWordByHighNibble<style>);
+  const __m256i high = BothLanes(kWordByHighNibble<conversion>);
   const __m256i nibble = _mm256_set1_epi8(0x0F);
   const __m256i word = _mm256_and_si256(
       _mm256_shuffle_epi8(low, _mm256_and_si256(x, nibble)),
@@ -42,10 +42,19 @@ __attribute__((target("avx2,popcnt"))) inline __m256i SeparatorsAvx2(__m256i x) 
   return _mm256_cmpeq_epi8(word, _mm256_setzero_si256());
 }
 
+// A bit for each byte of v that Studly drops (IsRemovedInStudly).
+__attribute__((target("avx2,popcnt"))) inline std::uint32_t RemovedInStudlyBits(__m256i v) {
+  const __m256i removed =
+      _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')),
+                      _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('-')),
+                                      _mm256_cmpeq_epi8(v, _mm256_set1_epi8('_'))));
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(removed));
+}
+
 // Title-cases the first `valid` of 32 ASCII bytes and writes them (for
 // Studly, without the removed bytes). `startsWord` is all ones at each byte
 // that follows a separator.
-template <Style style>
+template <Conversion conversion>
 __attribute__((target("avx2,popcnt"))) inline void AsciiBlockAvx2(__m256i v, __m256i startsWord,
                                                                   std::size_t valid, char*& at) {
   const __m256i lowerLetter = _mm256_and_si256(_mm256_cmpgt_epi8(v, _mm256_set1_epi8('a' - 1)),
@@ -53,15 +62,10 @@ __attribute__((target("avx2,popcnt"))) inline void AsciiBlockAvx2(__m256i v, __m
   const __m256i toUpper =
       _mm256_and_si256(_mm256_and_si256(startsWord, lowerLetter), _mm256_set1_epi8(0x20));
   const __m256i titled = _mm256_sub_epi8(v, toUpper);
-  if constexpr (style == Style::kStudly) {
-    const __m256i removed =
-        _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')),
-                        _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('-')),
-                                        _mm256_cmpeq_epi8(v, _mm256_set1_epi8('_'))));
+  if constexpr (conversion == Conversion::kStudly) {
     const std::uint32_t validBits =
         valid == kWideBlock ? ~std::uint32_t{0} : (std::uint32_t{1} << valid) - 1;
-    const std::uint32_t keep =
-        ~static_cast<std::uint32_t>(_mm256_movemask_epi8(removed)) & validBits;
+    const std::uint32_t keep = ~RemovedInStudlyBits(v) & validBits;
     if (keep == ~std::uint32_t{0}) {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), titled);
       at += kWideBlock;
@@ -172,10 +176,10 @@ constexpr TitlePrefixes kTitlePrefixes = [] {
 
 // Where byte i of a block lands in the output: Studly drops the bytes not
 // kept before it.
-template <Style style>
+template <Conversion conversion>
 __attribute__((target("avx2,popcnt"))) inline std::size_t OutputOffset(std::uint32_t keep,
                                                                        unsigned i) {
-  if constexpr (style == Style::kStudly) {
+  if constexpr (conversion == Conversion::kStudly) {
     return static_cast<std::size_t>(_mm_popcnt_u32(keep & ((1u << i) - 1)));
   } else {
     return i;
@@ -189,7 +193,7 @@ __attribute__((target("avx2,popcnt"))) inline std::size_t OutputOffset(std::uint
 // how many bytes it converted, or 0 where the block must go code point by
 // code point: ill-formed bytes, a sequence cut by the end of the text, or a
 // title-case form of another length.
-template <Style style>
+template <Conversion conversion>
 __attribute__((target("avx2,popcnt"))) std::size_t MixedBlock(std::string_view text,
                                                               std::size_t pos, __m256i v,
                                                               std::size_t valid, bool& wordStart,
@@ -258,7 +262,7 @@ __attribute__((target("avx2,popcnt"))) std::size_t MixedBlock(std::string_view t
 
   const std::uint64_t nonAscii = static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
   const std::uint64_t asciiSeparators =
-      static_cast<std::uint32_t>(_mm256_movemask_epi8(SeparatorsAvx2<style>(v))) & ~nonAscii;
+      static_cast<std::uint32_t>(_mm256_movemask_epi8(SeparatorsAvx2<conversion>(v))) & ~nonAscii;
   const std::uint64_t separatorEnds = (asciiSeparators | WhiteSpaceEnds(v)) & taken;
   const std::uint64_t starts = ((separatorEnds << 1) | (wordStart ? 1 : 0)) & taken;
   const auto startBits = static_cast<std::uint32_t>(starts);
@@ -269,15 +273,11 @@ __attribute__((target("avx2,popcnt"))) std::size_t MixedBlock(std::string_view t
       _mm256_and_si256(simd::ByteMaskOf(startBits), lowerLetter), _mm256_set1_epi8(0x20));
   const __m256i titled = _mm256_sub_epi8(v, toUpper);
   auto keep = static_cast<std::uint32_t>(taken);
-  if constexpr (style == Style::kStudly) {
-    const __m256i removed =
-        _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')),
-                        _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('-')),
-                                        _mm256_cmpeq_epi8(v, _mm256_set1_epi8('_'))));
-    keep &= ~static_cast<std::uint32_t>(_mm256_movemask_epi8(removed));
+  if constexpr (conversion == Conversion::kStudly) {
+    keep &= ~RemovedInStudlyBits(v);
   }
   std::size_t written = 0;
-  if constexpr (style == Style::kStudly) {
+  if constexpr (conversion == Conversion::kStudly) {
     written = simd::PackKept(titled, keep, at);
   } else {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), titled);
@@ -293,7 +293,7 @@ __attribute__((target("avx2,popcnt"))) std::size_t MixedBlock(std::string_view t
         kTwoByteTitle[((bytes[i] & 0x1Fu) << 6 | (bytes[i + 1] & 0x3Fu)) - 0x80];
     if (title == 0) continue;
     if (title == kOtherLength) return 0;
-    std::memcpy(at + OutputOffset<style>(keep, i), &title,
+    std::memcpy(at + OutputOffset<conversion>(keep, i), &title,
                 2);  // little-endian: the lead byte first
   }
   for (std::uint64_t rest = starts & (lead3 | lead4); rest != 0; rest &= rest - 1) {
@@ -307,14 +307,14 @@ __attribute__((target("avx2,popcnt"))) std::size_t MixedBlock(std::string_view t
     if (title == decoded.codePoint) continue;
     char encoded[4];
     if (static_cast<std::size_t>(utf8::Encode(encoded, title) - encoded) != decoded.width) return 0;
-    std::memcpy(at + OutputOffset<style>(keep, i), encoded, decoded.width);
+    std::memcpy(at + OutputOffset<conversion>(keep, i), encoded, decoded.width);
   }
   at += written;
   wordStart = ((separatorEnds >> (take - 1)) & 1) != 0;
   return take;
 }
 
-template <Style style>
+template <Conversion conversion>
 __attribute__((target("avx2,popcnt"))) std::size_t Run(std::string_view text, std::size_t pos,
                                                        char*& outAt, char* outEnd,
                                                        bool& wordStartInOut) {
@@ -324,10 +324,11 @@ __attribute__((target("avx2,popcnt"))) std::size_t Run(std::string_view text, st
   bool wordStart = wordStartInOut;
   const __m256i firstByte = _mm256_setr_epi8(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //
                                              0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-  while (pos < size && outEnd - at >= static_cast<std::ptrdiff_t>(kWriteSlack)) {
+  while (pos < size && outEnd - at >= static_cast<std::ptrdiff_t>(kStoreSlack)) {
     // After an ASCII byte the word state is that byte's.
     const bool asciiBefore = pos > 0 && static_cast<unsigned char>(data[pos - 1]) < 0x80;
-    if (asciiBefore) wordStart = kAsciiSeparator<style>[static_cast<unsigned char>(data[pos - 1])];
+    if (asciiBefore)
+      wordStart = kAsciiSeparator<conversion>[static_cast<unsigned char>(data[pos - 1])];
     const std::size_t left = size - pos;
     const std::size_t valid = left < kWideBlock ? left : kWideBlock;
     const __m256i v = left >= kWideBlock
@@ -338,14 +339,14 @@ __attribute__((target("avx2,popcnt"))) std::size_t Run(std::string_view text, st
       // The fast path: whole ASCII blocks after an ASCII byte, each block's
       // word starts read from the bytes one before it. Each writes at most
       // its 32 bytes, so the room for all of them is known up front.
-      const auto roomy = static_cast<std::size_t>(outEnd - at) - kWriteSlack;
+      const auto roomy = static_cast<std::size_t>(outEnd - at) - kStoreSlack;
       const std::size_t blocks = std::min(left / kWideBlock, roomy / kWideBlock + 1);
       const char* from = data + pos;
       const char* const stop = from + blocks * kWideBlock;
       __m256i block = v;
       for (;;) {
         const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from - 1));
-        AsciiBlockAvx2<style>(block, SeparatorsAvx2<style>(before), kWideBlock, at);
+        AsciiBlockAvx2<conversion>(block, SeparatorsAvx2<conversion>(before), kWideBlock, at);
         from += kWideBlock;
         if (from == stop) break;
         block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
@@ -355,7 +356,8 @@ __attribute__((target("avx2,popcnt"))) std::size_t Run(std::string_view text, st
       continue;
     }
     if (nonAscii != 0) {
-      if (const std::size_t converted = MixedBlock<style>(text, pos, v, valid, wordStart, at)) {
+      if (const std::size_t converted =
+              MixedBlock<conversion>(text, pos, v, valid, wordStart, at)) {
         pos += converted;
         continue;
       }
@@ -367,35 +369,36 @@ __attribute__((target("avx2,popcnt"))) std::size_t Run(std::string_view text, st
       // Each byte's word start from the byte before it, the first one's
       // from the word state.
       const __m256i startsWord =
-          _mm256_blendv_epi8(SeparatorsAvx2<style>(simd::ShiftUpOneByte(v)),
+          _mm256_blendv_epi8(SeparatorsAvx2<conversion>(simd::ShiftUpOneByte(v)),
                              _mm256_set1_epi8(wordStart ? -1 : 0), firstByte);
-      AsciiBlockAvx2<style>(v, startsWord, ascii, at);
+      AsciiBlockAvx2<conversion>(v, startsWord, ascii, at);
       pos += ascii;
       if (ascii == valid) continue;
-      wordStart = kAsciiSeparator<style>[static_cast<unsigned char>(data[pos - 1])];
+      wordStart = kAsciiSeparator<conversion>[static_cast<unsigned char>(data[pos - 1])];
     }
     // A code point may run past the block; the next step starts after it.
-    pos = ScalarRun<style>(text, pos, pos + (valid - ascii), wordStart, at);
+    pos = ScalarRun<conversion>(text, pos, pos + (valid - ascii), wordStart, at);
   }
   if (pos > 0 && static_cast<unsigned char>(data[pos - 1]) < 0x80) {
-    wordStart = kAsciiSeparator<style>[static_cast<unsigned char>(data[pos - 1])];
+    wordStart = kAsciiSeparator<conversion>[static_cast<unsigned char>(data[pos - 1])];
   }
   outAt = at;
   wordStartInOut = wordStart;
   return pos;
 }
 
-template <Style style>
+template <Conversion conversion>
 __attribute__((target("avx2,popcnt"))) char* WriteShortAscii(char* out, std::string_view text,
                                                              bool& wordStart) {
   const __m256i v = simd::LoadBelow32(text.data(), text.size());
   if (_mm256_movemask_epi8(v) != 0) return nullptr;
   const __m256i firstByte = _mm256_setr_epi8(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //
                                              0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-  const __m256i startsWord = _mm256_blendv_epi8(SeparatorsAvx2<style>(simd::ShiftUpOneByte(v)),
+  const __m256i startsWord = _mm256_blendv_epi8(SeparatorsAvx2<conversion>(simd::ShiftUpOneByte(v)),
                                                 _mm256_set1_epi8(wordStart ? -1 : 0), firstByte);
-  AsciiBlockAvx2<style>(v, startsWord, text.size(), out);
-  if (!text.empty()) wordStart = kAsciiSeparator<style>[static_cast<unsigned char>(text.back())];
+  AsciiBlockAvx2<conversion>(v, startsWord, text.size(), out);
+  if (!text.empty())
+    wordStart = kAsciiSeparator<conversion>[static_cast<unsigned char>(text.back())];
   return out;
 }
 
@@ -403,22 +406,24 @@ __attribute__((target("avx2,popcnt"))) char* WriteShortAscii(char* out, std::str
 
 // Entry points without the target attribute, which a declaration in the
 // shared header cannot carry; each is one call per conversion.
-template <Style style>
+template <Conversion conversion>
 std::size_t RunAvx2(std::string_view text, std::size_t pos, char*& at, char* outEnd,
                     bool& wordStart) {
-  return Run<style>(text, pos, at, outEnd, wordStart);
+  return Run<conversion>(text, pos, at, outEnd, wordStart);
 }
 
-template <Style style>
+template <Conversion conversion>
 char* WriteShortAsciiAvx2(char* out, std::string_view text, bool& wordStart) {
-  return WriteShortAscii<style>(out, text, wordStart);
+  return WriteShortAscii<conversion>(out, text, wordStart);
 }
 
-template std::size_t RunAvx2<Style::kUCWords>(std::string_view, std::size_t, char*&, char*, bool&);
-template std::size_t RunAvx2<Style::kStudly>(std::string_view, std::size_t, char*&, char*, bool&);
-template char* WriteShortAsciiAvx2<Style::kUCWords>(char*, std::string_view, bool&);
-template char* WriteShortAsciiAvx2<Style::kStudly>(char*, std::string_view, bool&);
+template std::size_t RunAvx2<Conversion::kUCWords>(std::string_view, std::size_t, char*&, char*,
+                                                   bool&);
+template std::size_t RunAvx2<Conversion::kStudly>(std::string_view, std::size_t, char*&, char*,
+                                                  bool&);
+template char* WriteShortAsciiAvx2<Conversion::kUCWords>(char*, std::string_view, bool&);
+template char* WriteShortAsciiAvx2<Conversion::kStudly>(char*, std::string_view, bool&);
 
-}  // namespace str::detail
+}  // namespace str::internal
 
 #endif

@@ -1,7 +1,7 @@
 // The aarch64 kernel: 16 ASCII bytes a step with Advanced SIMD (NEON),
 // which every aarch64 processor has.
 
-#include "str/kernel_steps.hpp"
+#include "str/internal/kernel_steps.hpp"
 
 #if defined(__aarch64__)
 
@@ -10,19 +10,19 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "simd/pack_shuffle.hpp"
+#include "base/pack_shuffle.hpp"
 
-namespace str::detail {
+namespace str::internal {
 namespace {
 
 namespace simd = caseconv::simd;
 
 // All ones at each ASCII byte of x that separates words (kWordByLowNibble).
-template <Style style>
+template <Conversion conversion>
 inline uint8x16_t Separators(uint8x16_t x) {
   const uint8x16_t word =
       vandq_u8(vqtbl1q_u8(vld1q_u8(kWordByLowNibble.data()), vandq_u8(x, vdupq_n_u8(0x0F))),
-               vqtbl1q_u8(vld1q_u8(kWordByHighNibble<style>.data()), vshrq_n_u8(x, 4)));
+               vqtbl1q_u8(vld1q_u8(kWordByHighNibble<conversion>.data()), vshrq_n_u8(x, 4)));
   return vceqq_u8(word, vdupq_n_u8(0));
 }
 
@@ -55,13 +55,13 @@ inline std::size_t PackKept(uint8x16_t v, unsigned keep, char* out) {
 // Title-cases the first `valid` of 16 ASCII bytes and writes them (for
 // Studly, without the removed bytes). `startsWord` is all ones at each byte
 // that follows a separator.
-template <Style style>
+template <Conversion conversion>
 inline void AsciiBlock(uint8x16_t v, uint8x16_t startsWord, std::size_t valid, char*& at) {
   const uint8x16_t lowerLetter =
       vandq_u8(vcgeq_u8(v, vdupq_n_u8('a')), vcleq_u8(v, vdupq_n_u8('z')));
   const uint8x16_t titled =
       vsubq_u8(v, vandq_u8(vandq_u8(startsWord, lowerLetter), vdupq_n_u8(0x20)));
-  if constexpr (style == Style::kStudly) {
+  if constexpr (conversion == Conversion::kStudly) {
     const uint8x16_t removed =
         vorrq_u8(vceqq_u8(v, vdupq_n_u8(' ')),
                  vorrq_u8(vceqq_u8(v, vdupq_n_u8('-')), vceqq_u8(v, vdupq_n_u8('_'))));
@@ -91,7 +91,7 @@ inline uint8x16_t Load(const char* from) {
 
 }  // namespace
 
-template <Style style>
+template <Conversion conversion>
 std::size_t RunNeon(std::string_view text, std::size_t pos, char*& outAt, char* outEnd,
                     bool& wordStartInOut) {
   const char* const data = text.data();
@@ -100,26 +100,26 @@ std::size_t RunNeon(std::string_view text, std::size_t pos, char*& outAt, char* 
   bool wordStart = wordStartInOut;
   static constexpr std::uint8_t kFirstByte[16] = {0xFF};
   const uint8x16_t firstByte = vld1q_u8(kFirstByte);
-  while (pos < size && outEnd - at >= static_cast<std::ptrdiff_t>(kWriteSlack)) {
+  while (pos < size && outEnd - at >= static_cast<std::ptrdiff_t>(kStoreSlack)) {
     if (pos > 0 && static_cast<unsigned char>(data[pos - 1]) < 0x80) {
       // Whole ASCII blocks after an ASCII byte, each block's word starts
       // read from the bytes one before it; each writes at most its 16 bytes.
-      const auto roomy = static_cast<std::size_t>(outEnd - at) - kWriteSlack;
+      const auto roomy = static_cast<std::size_t>(outEnd - at) - kStoreSlack;
       const std::size_t blocks = std::min((size - pos) / kBlock, roomy / kBlock + 1);
       const char* from = data + pos;
       const char* const stop = from + blocks * kBlock;
       while (from != stop) {
         const uint8x16_t v = Load(from);
         if (vmaxvq_u8(v) >= 0x80) break;
-        AsciiBlock<style>(v, Separators<style>(Load(from - 1)), kBlock, at);
+        AsciiBlock<conversion>(v, Separators<conversion>(Load(from - 1)), kBlock, at);
         from += kBlock;
       }
       pos = static_cast<std::size_t>(from - data);
-      if (pos == size || outEnd - at < static_cast<std::ptrdiff_t>(kWriteSlack)) break;
+      if (pos == size || outEnd - at < static_cast<std::ptrdiff_t>(kStoreSlack)) break;
     }
     // After an ASCII byte the word state is that byte's.
     if (pos > 0 && static_cast<unsigned char>(data[pos - 1]) < 0x80)
-      wordStart = kAsciiSeparator<style>[static_cast<unsigned char>(data[pos - 1])];
+      wordStart = kAsciiSeparator<conversion>[static_cast<unsigned char>(data[pos - 1])];
     const std::size_t left = size - pos;
     const std::size_t valid = left < kBlock ? left : kBlock;
     const uint8x16_t v = left >= kBlock ? Load(data + pos) : LoadBelow16(data + pos, left);
@@ -130,27 +130,30 @@ std::size_t RunNeon(std::string_view text, std::size_t pos, char*& outAt, char* 
     if (ascii > 0) {
       // Each byte's word start from the byte before it, the first one's
       // from the word state.
-      const uint8x16_t startsWord = vbslq_u8(firstByte, vdupq_n_u8(wordStart ? 0xFF : 0),
-                                             Separators<style>(vextq_u8(vdupq_n_u8(0), v, 15)));
-      AsciiBlock<style>(v, startsWord, ascii, at);
+      const uint8x16_t startsWord =
+          vbslq_u8(firstByte, vdupq_n_u8(wordStart ? 0xFF : 0),
+                   Separators<conversion>(vextq_u8(vdupq_n_u8(0), v, 15)));
+      AsciiBlock<conversion>(v, startsWord, ascii, at);
       pos += ascii;
       if (ascii == valid) continue;
-      wordStart = kAsciiSeparator<style>[static_cast<unsigned char>(data[pos - 1])];
+      wordStart = kAsciiSeparator<conversion>[static_cast<unsigned char>(data[pos - 1])];
     }
     // A code point may run past the block; the next step starts after it.
-    pos = ScalarRun<style>(text, pos, pos + (valid - ascii), wordStart, at);
+    pos = ScalarRun<conversion>(text, pos, pos + (valid - ascii), wordStart, at);
   }
   if (pos > 0 && static_cast<unsigned char>(data[pos - 1]) < 0x80) {
-    wordStart = kAsciiSeparator<style>[static_cast<unsigned char>(data[pos - 1])];
+    wordStart = kAsciiSeparator<conversion>[static_cast<unsigned char>(data[pos - 1])];
   }
   outAt = at;
   wordStartInOut = wordStart;
   return pos;
 }
 
-template std::size_t RunNeon<Style::kUCWords>(std::string_view, std::size_t, char*&, char*, bool&);
-template std::size_t RunNeon<Style::kStudly>(std::string_view, std::size_t, char*&, char*, bool&);
+template std::size_t RunNeon<Conversion::kUCWords>(std::string_view, std::size_t, char*&, char*,
+                                                   bool&);
+template std::size_t RunNeon<Conversion::kStudly>(std::string_view, std::size_t, char*&, char*,
+                                                  bool&);
 
-}  // namespace str::detail
+}  // namespace str::internal
 
 #endif

@@ -77,6 +77,18 @@ constexpr Decoded DecodeAt(std::string_view text, std::size_t pos) noexcept {
   return kInvalid;
 }
 
+// Whether decoding `text` whole starts a code point at `pos` (0 < pos <
+// text.size()), judged from the bytes before and at pos alone: a byte that
+// is not a continuation byte always starts one, and so does a continuation
+// byte with three continuation bytes before it (no sequence is that long).
+constexpr bool IsCodePointBoundary(std::string_view text, std::size_t pos) noexcept {
+  const auto continuation = [&](std::size_t at) {
+    return detail::IsContinuation(detail::ByteAt(text, at));
+  };
+  if (!continuation(pos)) return true;
+  return pos >= 3 && continuation(pos - 1) && continuation(pos - 2) && continuation(pos - 3);
+}
+
 // Writes the shortest UTF-8 form of a Unicode scalar value at `at`, which
 // has room for 4 bytes; returns the position after it.
 inline char* Encode(char* at, char32_t codePoint) noexcept {

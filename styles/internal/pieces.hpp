@@ -9,7 +9,7 @@
 
 #include "styles/styles.hpp"
 
-namespace styles::detail {
+namespace styles::internal {
 
 // Appends the conversion of `text`, a piece of a longer text, to out. `afterWord` says whether an
 // earlier piece of the same text produced a word (false at the start of a
@@ -23,4 +23,4 @@ void AppendWords(std::string& out, std::string_view text, Style style, bool& aft
 // sequence finds no false separator) finds the separators from there on.
 std::size_t ConvertiblePrefix(std::string_view text, std::size_t from = 0) noexcept;
 
-}  // namespace styles::detail
+}  // namespace styles::internal

@@ -1,14 +1,17 @@
 // Writing a conversion straight into a string's storage: the string grows
 // by the room the writer may need, without zero-filling it, and keeps only
-// what was written. Internal: compiled into the library's and the tool's
-// own sources, never into a public header.
+// what was written. Internal.
 
 #pragma once
 
 #include <cstddef>
 #include <string>
 
-namespace caseconv::text {
+namespace caseconv::base {
+
+// Room past a conversion's largest result that a writer may store into:
+// the vector kernels' block stores reach past the last byte they keep.
+inline constexpr std::size_t kStoreSlack = 160;
 
 // Grows `out` by `room` bytes, lets `write(begin, end)` fill them from the
 // old end on and return where it stopped, and keeps the bytes up to there.
@@ -28,4 +31,4 @@ void AppendWritten(std::string& out, std::size_t room, Write write) {
 #endif
 }
 
-}  // namespace caseconv::text
+}  // namespace caseconv::base
