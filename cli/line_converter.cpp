@@ -10,7 +10,7 @@
 #include "base/utf8.hpp"
 #include "base/write_all.hpp"
 #include "str/internal/core.hpp"
-#include "styles/internal/pieces.hpp"
+#include "styles/internal/segment.hpp"
 
 namespace cli {
 namespace {
@@ -19,6 +19,9 @@ constexpr std::size_t kBlockSize = std::size_t{1} << 16;
 // A piece is cut at a code point boundary, and one is always found among the
 // last four positions of a piece, so at most four bytes wait for the next read.
 constexpr std::size_t kCarryRoom = 4;
+// In the word styles, a run of word characters longer than this is cut
+// where the bytes before the cut are settled, and converted.
+constexpr std::size_t kLongestRunHeld = std::size_t{1} << 12;
 
 // How much of `rest`, the unterminated end of what has been read, can be
 // converted now: up to the last position where a code point starts, or all
@@ -56,7 +59,7 @@ void LineConverter::StartLine() noexcept {
   lowerPending_ = conversion_.kind == Kind::kLCFirst;
   pending_.clear();
   searched_ = 0;
-  afterWord_ = false;
+  progress_ = {};
 }
 
 int LineConverter::ConvertAll(int fd, bool mayBlock) {
@@ -149,14 +152,19 @@ void LineConverter::ConvertSettledWords() {
   std::string_view words = pending_;
   // A last CR may turn out to be the first half of a CR LF terminator.
   if (terminator_ == '\n' && !words.empty() && words.back() == '\r') words.remove_suffix(1);
-  // Only up to the last separator: what follows it may continue a word. A
-  // separator may begin up to three bytes before where the last search
-  // stopped, if its bytes were not all there yet.
+  // Up to where nothing that follows can change the conversion: after the
+  // last separator, or inside a long run of word characters. A separator
+  // may begin up to three bytes before where the last search stopped, if
+  // its bytes were not all there yet.
   const std::size_t from = searched_ > 3 ? searched_ - 3 : 0;
-  const std::size_t convert = styles::internal::ConvertiblePrefix(words, from);
+  std::size_t convert = styles::internal::ConvertiblePrefix(words, progress_, from);
+  if (words.size() - convert > kLongestRunHeld) {
+    convert += styles::internal::CutInRun(words.substr(convert));
+  }
   searched_ = words.size();
   if (convert == 0) return;
-  styles::internal::AppendWords(output_, words.substr(0, convert), conversion_.style, afterWord_);
+  styles::internal::AppendWords(output_, words.substr(0, convert), conversion_.style, progress_,
+                                true);
   pending_.erase(0, convert);
   searched_ -= std::min(searched_, convert);
 }
@@ -173,7 +181,7 @@ void LineConverter::FinishLine(std::string_view rest, bool terminated) {
     // In a line that ends in CR LF, the CR belongs to the terminator.
     const bool crlf = terminated && terminator_ == '\n' && !line.empty() && line.back() == '\r';
     if (crlf) line.remove_suffix(1);
-    styles::internal::AppendWords(output_, line, conversion_.style, afterWord_);
+    styles::internal::AppendWords(output_, line, conversion_.style, progress_, false);
     if (crlf) output_.push_back('\r');
   } else {
     ConvertPiece(rest);

@@ -1,7 +1,8 @@
 // Streams lines from file descriptors through one conversion into an output
 // descriptor. Lines of any length are converted in pieces as they arrive, so
 // memory stays at the I/O buffers whatever the input holds (for the word
-// styles: plus the longest run of text without a separator).
+// styles: plus a few KiB of a run of word characters not yet settled, or a
+// run of marks and other case-ignorable code points, which is held whole).
 
 #pragma once
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "cli/options.hpp"
+#include "styles/internal/segment.hpp"
 
 namespace cli {
 
@@ -61,7 +63,7 @@ class LineConverter {
   // them have been searched for one, and whether the line has had a word.
   std::string pending_;
   std::size_t searched_ = 0;
-  bool afterWord_ = false;
+  styles::internal::Progress progress_;
 };
 
 }  // namespace cli

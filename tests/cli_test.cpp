@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <future>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -292,6 +293,54 @@ TEST(Cli, ConvertsALineLargerThanItsAddressSpace) {
     }
     EXPECT_EQ(wrong, 0u) << style;
     EXPECT_EQ(out.back(), '\n');
+  }
+}
+
+TEST(Cli, WordStylesHoldNoLongRunUnderA64MiBAddressSpace) {
+  if (kAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer needs far more address space than the limit";
+  }
+  if (testing_support::UnderEmulator()) {
+    GTEST_SKIP() << "the emulator itself needs far more address space than the limit";
+  }
+  // A 500 MiB line without a separator (ASCII letters and CJK, one word)
+  // and a 150 MiB line of apostrophes (each separates), piped through the
+  // tool under a 64 MiB limit, checked by checksum as they stream by.
+  const std::string script = R"sh(
+set -euo pipefail
+tool=$1 style=$2 first=$3 rest=$4
+limited() { (ulimit -v 65536; exec "$tool" "$style"); }
+units() { yes "$1" | tr -d '\n' | head -c "$2"; }
+actual=$({ units 'aaaa中文' 524288000; echo; } | limited | cksum)
+expected=$({ printf %s "$first"; units "$rest" 524287990; echo; } | cksum)
+[ "$actual" = "$expected" ] || { echo "500 MiB run: $actual, expected $expected" >&2; exit 1; }
+actual=$({ units "'" 157286400; echo; } | limited | cksum)
+[ "$actual" = "$(echo | cksum)" ] || { echo "apostrophes: $actual" >&2; exit 1; }
+)sh";
+  struct Case {
+    std::string style;
+    std::string first;  // the conversion of the line's first unit
+    std::string rest;   // and of every other
+  };
+  const std::string lower = "aaaa\u4E2D\u6587";
+  const std::string capital = "Aaaa\u4E2D\u6587";
+  const std::string upper = "AAAA\u4E2D\u6587";
+  const Case cases[] = {{"snake", lower, lower},    {"kebab", lower, lower},
+                        {"camel", lower, lower},    {"constant", upper, upper},
+                        {"pascal", capital, lower}, {"train", capital, lower},
+                        {"title", capital, lower}};
+  testing_support::RunOptions options;
+  options.hostProgram = true;
+  std::vector<std::future<Outcome>> runs;
+  for (const Case& c : cases) {
+    runs.push_back(std::async(std::launch::async, [&, c] {
+      return testing_support::Run("/bin/bash",
+                                  {"-c", script, "bash", kTool, c.style, c.first, c.rest}, options);
+    }));
+  }
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const Outcome outcome = runs[i].get();
+    EXPECT_EQ(outcome.exitCode, 0) << cases[i].style << ": " << outcome.err;
   }
 }
 

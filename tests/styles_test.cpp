@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8.hpp"
 #include "str/str.hpp"
-#include "styles/internal/pieces.hpp"
+#include "styles/internal/segment.hpp"
 #include "tests/each_kernel.hpp"
 #include "tests/model/styles_model.hpp"
 #include "tests/random_text.hpp"
@@ -235,24 +236,32 @@ TEST_P(StylesModelDifferential, EveryInputOfOneAndTwoBytes) {
   }
 }
 
-TEST_P(StylesModelDifferential, PiecesCutAfterSeparatorsConvertAsTheWhole) {
+TEST_P(StylesModelDifferential, PiecesCutWhereTheToolCutsConvertAsTheWhole) {
+  // As the tool reads: a few bytes more each time, converting what can be:
+  // up to the last separator, and inside a run longer than `hold`.
   std::mt19937 random(3);
   for (int i = 0; i < 3000; ++i) {
     const std::string text = RandomText(random, 60);
     for (const Style style : kStyles) {
-      std::string out;
-      bool afterWord = false;
-      std::string_view rest = text;
-      // As the tool reads: a few bytes more each time, converting what can be.
-      for (std::size_t seen = 0; seen < rest.size();) {
-        seen = std::min<std::size_t>(rest.size(), seen + 1 + random() % 8);
-        const std::size_t cut = styles::internal::ConvertiblePrefix(rest.substr(0, seen));
-        styles::internal::AppendWords(out, rest.substr(0, cut), style, afterWord);
-        rest.remove_prefix(cut);
-        seen -= cut;
+      for (const std::size_t hold : {std::size_t{0}, std::size_t{6}, std::size_t{1} << 20}) {
+        std::string out;
+        styles::internal::Progress progress;
+        std::string_view rest = text;
+        for (std::size_t seen = 0; seen < rest.size();) {
+          seen = std::min<std::size_t>(rest.size(), seen + 1 + random() % 8);
+          // The tool hands over whole code points only.
+          while (seen < rest.size() && !caseconv::utf8::IsCodePointBoundary(rest, seen)) ++seen;
+          const std::string_view known = rest.substr(0, seen);
+          std::size_t cut = styles::internal::ConvertiblePrefix(known, progress);
+          if (known.size() - cut > hold) cut += styles::internal::CutInRun(known.substr(cut));
+          styles::internal::AppendWords(out, known.substr(0, cut), style, progress, true);
+          rest.remove_prefix(cut);
+          seen -= cut;
+        }
+        styles::internal::AppendWords(out, rest, style, progress, false);
+        ASSERT_EQ(out, styles::Convert(text, style))
+            << "hold " << hold << ": " << testing::PrintToString(text);
       }
-      styles::internal::AppendWords(out, rest, style, afterWord);
-      ASSERT_EQ(out, styles::Convert(text, style)) << testing::PrintToString(text);
     }
   }
 }

@@ -1,0 +1,51 @@
+// Each word style as one row: the joiner between words and the form of the
+// first word and of the others. Internal.
+
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "styles/styles.hpp"
+
+namespace styles::internal {
+
+enum class Form : std::uint8_t {
+  kLower,
+  kUpper,
+  kCapital,  // the first code point title-cased, the rest lower-cased
+};
+
+struct Shape {
+  Style style;
+  char joiner;  // '\0': none
+  Form first;   // the first word's form
+  Form rest;
+  bool keepsApostrophes;  // a joining apostrophe is written, not dropped
+};
+
+inline constexpr Shape kShapes[] = {
+    {Style::kSnake, '_', Form::kLower, Form::kLower, false},
+    {Style::kKebab, '-', Form::kLower, Form::kLower, false},
+    {Style::kConstant, '_', Form::kUpper, Form::kUpper, false},
+    {Style::kCamel, '\0', Form::kLower, Form::kCapital, false},
+    {Style::kPascal, '\0', Form::kCapital, Form::kCapital, false},
+    {Style::kTrain, '-', Form::kCapital, Form::kCapital, false},
+    {Style::kTitle, ' ', Form::kCapital, Form::kCapital, true},
+};
+
+constexpr bool RowsFollowTheStyles() noexcept {
+  for (std::size_t i = 0; i < std::size(kShapes); ++i) {
+    if (static_cast<std::size_t>(kShapes[i].style) != i) return false;
+  }
+  return true;
+}
+static_assert(RowsFollowTheStyles(), "kShapes has one row per Style, in its order");
+
+constexpr const Shape& ShapeOf(Style style) noexcept {
+  const auto row = static_cast<std::size_t>(style);
+  return row < std::size(kShapes) ? kShapes[row] : kShapes[0];
+}
+
+}  // namespace styles::internal
