@@ -45,8 +45,8 @@ __attribute__((target("avx2,popcnt"))) inline __m128i LoadBelow16(const char* fr
   }
   std::uint64_t bytes = 0;
   if (size >= 4) {
-    std::uint32_t low;
-    std::uint32_t high;
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
     std::memcpy(&low, from, 4);
     std::memcpy(&high, from + size - 4, 4);
     // The overlapping bytes are the same in both, so or-ing them is exact.

@@ -26,18 +26,18 @@ enum class StylesWriter : unsigned char {
 };
 
 struct Implementation {
-  Kernel kernel;
   std::string_view name;
+  Kernel kernel;
   StylesWriter styles;
 };
 
 // Every kernel, best first; the portable one is last.
 inline constexpr Implementation kImplementations[] = {
-    {Kernel::kAvx2, "avx2", StylesWriter::kAvx2Blocks},
-    {Kernel::kSsse3, "ssse3", StylesWriter::kBitMasks},
-    {Kernel::kSse2, "sse2", StylesWriter::kBitMasks},
-    {Kernel::kNeon, "neon", StylesWriter::kBitMasks},
-    {Kernel::kScalar, "scalar", StylesWriter::kBitMasks},
+    {"avx2", Kernel::kAvx2, StylesWriter::kAvx2Blocks},
+    {"ssse3", Kernel::kSsse3, StylesWriter::kBitMasks},
+    {"sse2", Kernel::kSse2, StylesWriter::kBitMasks},
+    {"neon", Kernel::kNeon, StylesWriter::kBitMasks},
+    {"scalar", Kernel::kScalar, StylesWriter::kBitMasks},
 };
 
 constexpr const Implementation& ImplementationOf(Kernel kernel) noexcept {

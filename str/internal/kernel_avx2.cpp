@@ -327,8 +327,7 @@ __attribute__((target("avx2,popcnt"))) std::size_t Run(std::string_view text, st
   while (pos < size && outEnd - at >= static_cast<std::ptrdiff_t>(kStoreSlack)) {
     // After an ASCII byte the word state is that byte's.
     const bool asciiBefore = pos > 0 && static_cast<unsigned char>(data[pos - 1]) < 0x80;
-    if (asciiBefore)
-      wordStart = kAsciiSeparator<conversion>[static_cast<unsigned char>(data[pos - 1])];
+    wordStart = WordStateAt<conversion>(text, pos, wordStart);
     const std::size_t left = size - pos;
     const std::size_t valid = left < kWideBlock ? left : kWideBlock;
     const __m256i v = left >= kWideBlock
@@ -379,9 +378,7 @@ __attribute__((target("avx2,popcnt"))) std::size_t Run(std::string_view text, st
     // A code point may run past the block; the next step starts after it.
     pos = ScalarRun<conversion>(text, pos, pos + (valid - ascii), wordStart, at);
   }
-  if (pos > 0 && static_cast<unsigned char>(data[pos - 1]) < 0x80) {
-    wordStart = kAsciiSeparator<conversion>[static_cast<unsigned char>(data[pos - 1])];
-  }
+  wordStart = WordStateAt<conversion>(text, pos, wordStart);
   outAt = at;
   wordStartInOut = wordStart;
   return pos;

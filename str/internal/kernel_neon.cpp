@@ -117,9 +117,7 @@ std::size_t RunNeon(std::string_view text, std::size_t pos, char*& outAt, char* 
       pos = static_cast<std::size_t>(from - data);
       if (pos == size || outEnd - at < static_cast<std::ptrdiff_t>(kStoreSlack)) break;
     }
-    // After an ASCII byte the word state is that byte's.
-    if (pos > 0 && static_cast<unsigned char>(data[pos - 1]) < 0x80)
-      wordStart = kAsciiSeparator<conversion>[static_cast<unsigned char>(data[pos - 1])];
+    wordStart = WordStateAt<conversion>(text, pos, wordStart);
     const std::size_t left = size - pos;
     const std::size_t valid = left < kBlock ? left : kBlock;
     const uint8x16_t v = left >= kBlock ? Load(data + pos) : LoadBelow16(data + pos, left);
@@ -141,9 +139,7 @@ std::size_t RunNeon(std::string_view text, std::size_t pos, char*& outAt, char* 
     // A code point may run past the block; the next step starts after it.
     pos = ScalarRun<conversion>(text, pos, pos + (valid - ascii), wordStart, at);
   }
-  if (pos > 0 && static_cast<unsigned char>(data[pos - 1]) < 0x80) {
-    wordStart = kAsciiSeparator<conversion>[static_cast<unsigned char>(data[pos - 1])];
-  }
+  wordStart = WordStateAt<conversion>(text, pos, wordStart);
   outAt = at;
   wordStartInOut = wordStart;
   return pos;

@@ -63,6 +63,15 @@ constexpr bool NibblesGiveTheSeparators() {
 static_assert(NibblesGiveTheSeparators<Conversion::kUCWords>() &&
               NibblesGiveTheSeparators<Conversion::kStudly>());
 
+// The word state before text[pos]: the separator test of the byte before
+// it when that is ASCII; otherwise `wordStart`, the state carried along.
+template <Conversion conversion>
+inline bool WordStateAt(std::string_view text, std::size_t pos, bool wordStart) noexcept {
+  if (pos == 0) return wordStart;
+  const auto before = static_cast<unsigned char>(text[pos - 1]);
+  return before < 0x80 ? kAsciiSeparator<conversion>[before] : wordStart;
+}
+
 // The step of the portable kernel and of the 16-byte vector kernels.
 inline constexpr std::size_t kBlock = 16;
 

@@ -26,12 +26,12 @@ struct Progress {
   bool casedBefore = false;            // Final_Sigma's "before" half at its end
 };
 
-// Appends the conversion of `piece`, which follows the pieces that brought
-// `progress` where it is, and updates `progress`. `more` says that the text
-// goes on after the piece. Converting a text piece by piece gives the bytes
-// of converting it whole when each piece but the last ends at a
-// ConvertiblePrefix or a CutInRun of the text from where it starts.
-void AppendWords(std::string& out, std::string_view piece, Style style, Progress& progress,
+// Appends the conversion of `text`, the piece of a longer text that follows
+// those which brought `progress` where it is, and updates `progress`. `more`
+// says that the longer text goes on after this piece. Converting a text piece by piece gives the
+// bytes of converting it whole when each piece but the last ends at a ConvertiblePrefix or a
+// CutInRun of the text from where it starts.
+void AppendWords(std::string& out, std::string_view text, Style style, Progress& progress,
                  bool more);
 
 // The length of the longest prefix of text, the next piece after
