@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs a static and a shared caseconv, checks what the shared object
-# exports, builds the binary packages, and builds and runs the consumer
-# projects against the install trees, the unpacked .deb and the source tree
-# (once more with a parent that builds with sanitizers).
+# exports and which headers are installed, and builds and runs the consumer
+# projects against the install trees, the source tree (once more with a
+# parent that builds with sanitizers, and with one that tries to include
+# internal headers and must fail), a source archive made by git archive,
+# and the binary packages, which it builds.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 work=$(mktemp -d)
@@ -82,6 +84,13 @@ cmake -S examples/consumers/add_subdirectory -B "$work/consumer-subdirectory-san
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 cmake --build "$work/consumer-subdirectory-sanitized" --parallel >/dev/null
 "$work/consumer-subdirectory-sanitized/consumer"
+
+echo "-- FetchContent consumer, from the source archive git archive makes"
+git archive --format=tar.gz --prefix=caseconv-0.1.0/ -o "$work/caseconv-0.1.0.tar.gz" HEAD
+cmake -S examples/consumers/fetch_content -B "$work/consumer-fetch" \
+  -DCASECONV_ARCHIVE="$work/caseconv-0.1.0.tar.gz" >/dev/null
+cmake --build "$work/consumer-fetch" --parallel >/dev/null
+"$work/consumer-fetch/consumer"
 
 echo "-- packages: .tar.gz and .deb"
 cmake --preset package -B "$work/build-package" >/dev/null
