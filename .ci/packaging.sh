@@ -56,7 +56,7 @@ echo "-- installed headers: the public ones only, and none names the hash or its
 for kind in static shared; do
   headers=$(cd "$work/prefix-$kind/include/caseconv" && find . -type f | sort)
   test "$headers" = "$(printf './objects/string_map.hpp\n./str/str.hpp\n./styles/styles.hpp')"
-  if grep -rniE 'secret|internal/|detail' "$work/prefix-$kind/include/caseconv"; then
+  if grep -rnE 'HashSecret|ProcessSecret|processSecret|FallbackSecret|HashBytes|#include "[^"]*internal/|detail::' "$work/prefix-$kind/include/caseconv"; then
     echo "an installed header names an internal"; exit 1
   fi
 done

@@ -29,6 +29,7 @@
 #include "bench/legacy_hash.hpp"
 #include "bench/reference_impl.hpp"
 #include "bench/styles_peers.hpp"
+#include "objects/internal/hash.hpp"
 #include "objects/string_map.hpp"
 #include "str/internal/core.hpp"
 #include "str/str.hpp"
@@ -160,7 +161,7 @@ void CamelHitHot_FloorHashCopy(benchmark::State& state) {
   for (const auto& key : keys) values.push_back(plain::LCFirst(plain::UCWords(key)));
   for (auto _ : state) {
     for (std::size_t i = 0; i < keys.size(); ++i) {
-      benchmark::DoNotOptimize(objects::StringMap::hash_function()(keys[i]));
+      benchmark::DoNotOptimize(objects::internal::ProcessKeyedHash{}(keys[i]));
       benchmark::DoNotOptimize(std::string(values[i]));
     }
   }
@@ -235,7 +236,8 @@ void HashByLength(benchmark::State& state, Hash hash) {
   }
   PerItem(state, keys.size());
 }
-void Hash_Keyed(benchmark::State& s) { HashByLength(s, objects::StringMap::hash_function()); }
+// The caches' hash as a hit runs it: inline, inside the library.
+void Hash_Keyed(benchmark::State& s) { HashByLength(s, objects::internal::ProcessKeyedHash{}); }
 void Hash_Legacy(benchmark::State& s) { HashByLength(s, bench::LegacyHash{}); }
 void HashLengths(benchmark::internal::Benchmark* b) {
   for (const std::size_t length : kHashLengths) b->Arg(static_cast<std::int64_t>(length));
