@@ -5,10 +5,6 @@
 namespace caseconv::kernels {
 namespace {
 
-// kUnchosen until the first conversion picks the best kernel.
-constexpr unsigned char kUnchosen = 0xFF;
-constinit std::atomic<unsigned char> activeKernel{kUnchosen};
-
 bool Runs(Kernel kernel) noexcept {
   switch (kernel) {
     case Kernel::kScalar:
@@ -44,10 +40,11 @@ std::vector<Kernel> SupportedKernels() {
   return kernels;
 }
 
-Kernel ActiveKernel() noexcept {
-  const unsigned char active = activeKernel.load(std::memory_order_relaxed);
-  if (active != kUnchosen) [[likely]]
-    return static_cast<Kernel>(active);
+namespace detail {
+
+constinit std::atomic<unsigned char> activeKernel{kUnchosen};
+
+Kernel ChooseKernel() noexcept {
   // Threads that race here all store the same choice.
   Kernel best = Kernel::kScalar;
   for (const Implementation& implementation : kImplementations) {
@@ -60,8 +57,10 @@ Kernel ActiveKernel() noexcept {
   return best;
 }
 
+}  // namespace detail
+
 void UseKernel(Kernel kernel) noexcept {
-  activeKernel.store(static_cast<unsigned char>(kernel), std::memory_order_relaxed);
+  detail::activeKernel.store(static_cast<unsigned char>(kernel), std::memory_order_relaxed);
 }
 
 }  // namespace caseconv::kernels

@@ -6,6 +6,7 @@
 
 #pragma once
 
+#include <atomic>
 #include <string_view>
 #include <vector>
 
@@ -54,9 +55,23 @@ constexpr std::string_view KernelName(Kernel kernel) noexcept {
 // The kernels this processor can run, best first; the portable one is last.
 std::vector<Kernel> SupportedKernels();
 
+namespace detail {
+
+// The kernel in use, or kUnchosen until the first conversion picks one.
+inline constexpr unsigned char kUnchosen = 0xFF;
+extern constinit std::atomic<unsigned char> activeKernel;
+Kernel ChooseKernel() noexcept;
+
+}  // namespace detail
+
 // The kernel in use; the first call chooses the best supported one. Safe
-// from any thread and before main.
-Kernel ActiveKernel() noexcept;
+// from any thread and before main. Inline: every conversion asks.
+inline Kernel ActiveKernel() noexcept {
+  const unsigned char active = detail::activeKernel.load(std::memory_order_relaxed);
+  if (active != detail::kUnchosen) [[likely]]
+    return static_cast<Kernel>(active);
+  return detail::ChooseKernel();
+}
 
 // Converts with `kernel` from now on; it must be one of SupportedKernels().
 // For tests and benchmarks.
