@@ -436,8 +436,13 @@ BENCHMARK(Demo_FloorStaticC)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRe
 
 // ---- The word styles ----
 
-constexpr const char* kStyleNames[] = {"snake",  "kebab", "constant", "camel",
-                                       "pascal", "train", "title"};
+// In the order of styles::Style.
+constexpr const char* kStyleNames[] = {
+    "snake",           "kebab",        "constant", "camel",     "pascal", "train",
+    "title",           "dot",          "path",     "lower",     "upper",  "sentence",
+    "screaming-kebab", "pascal-snake", "flat",     "upper-flat"};
+constexpr int kLastStyle = static_cast<int>(styles::Style::kUpperFlat);
+static_assert(std::size(kStyleNames) == kLastStyle + 1);
 
 styles::Style StyleOf(const benchmark::State& state) {
   return static_cast<styles::Style>(state.range(0));
@@ -492,12 +497,12 @@ void StylesMixed(benchmark::State& state, Convert convert) {
 void StylesMixed_Ours(benchmark::State& s) { StylesMixed(s, styles::Convert); }
 void StylesMixed_Icu(benchmark::State& s) { StylesMixed(s, styles_peers::Icu); }
 
-BENCHMARK(StylesIds_Ours)->DenseRange(0, 6)->UseRealTime();
-BENCHMARK(StylesIds_OursAppend)->DenseRange(0, 6)->UseRealTime();
-BENCHMARK(StylesIds_Reference)->DenseRange(0, 6)->UseRealTime();
-BENCHMARK(StylesIds_Icu)->DenseRange(0, 6)->UseRealTime();
-BENCHMARK(StylesMixed_Ours)->DenseRange(0, 6)->UseRealTime();
-BENCHMARK(StylesMixed_Icu)->DenseRange(0, 6)->UseRealTime();
+BENCHMARK(StylesIds_Ours)->DenseRange(0, kLastStyle)->UseRealTime();
+BENCHMARK(StylesIds_OursAppend)->DenseRange(0, kLastStyle)->UseRealTime();
+BENCHMARK(StylesIds_Reference)->DenseRange(0, kLastStyle)->UseRealTime();
+BENCHMARK(StylesIds_Icu)->DenseRange(0, kLastStyle)->UseRealTime();
+BENCHMARK(StylesMixed_Ours)->DenseRange(0, kLastStyle)->UseRealTime();
+BENCHMARK(StylesMixed_Icu)->DenseRange(0, kLastStyle)->UseRealTime();
 
 // ---- The ratio table ----
 

@@ -18,20 +18,27 @@ namespace unicode = caseconv::unicode;
 using styles::Style;
 using unicode::Kind;
 
-const char* JoinerOf(Style style) {
-  switch (style) {
-    case Style::kSnake:
-    case Style::kConstant:
-      return "_";
-    case Style::kKebab:
-    case Style::kTrain:
-      return "-";
-    case Style::kTitle:
-      return " ";
-    default:
-      return "";
-  }
-}
+// How the peers write each style: its joiner, and the case of its first and
+// of its other words ('l' lower, 'u' upper, 'c' capitalised), in the order
+// of styles::Style.
+struct Row {
+  const char* joiner;
+  char first;
+  char rest;
+  bool keepsApostrophes;
+};
+constexpr Row kRows[] = {
+    {"_", 'l', 'l', false}, {"-", 'l', 'l', false}, {"_", 'u', 'u', false}, {"", 'l', 'c', false},
+    {"", 'c', 'c', false},  {"-", 'c', 'c', false}, {" ", 'c', 'c', true},  {".", 'l', 'l', false},
+    {"/", 'l', 'l', false}, {" ", 'l', 'l', false}, {" ", 'u', 'u', false}, {" ", 'c', 'l', true},
+    {"-", 'u', 'u', false}, {"_", 'c', 'c', false}, {"", 'l', 'l', false},  {"", 'u', 'u', false},
+};
+static_assert(std::size(kRows) == static_cast<std::size_t>(Style::kUpperFlat) + 1);
+
+const Row& RowOf(Style style) { return kRows[static_cast<std::size_t>(style)]; }
+
+// The case of word w of a style.
+char FormOf(Style style, std::size_t w) { return w == 0 ? RowOf(style).first : RowOf(style).rest; }
 
 // What the rules need to know of a code point, from a classifier.
 struct Facts {
@@ -147,13 +154,13 @@ std::string Reference(std::string_view text, Style style) {
     cps.push_back(decoded.codePoint);
     pos += decoded.width;
   }
-  const auto words = Words(cps, style == Style::kTitle, PlainFacts);
+  const auto words = Words(cps, RowOf(style).keepsApostrophes, PlainFacts);
   std::vector<std::string> cased;
   for (std::size_t w = 0; w < words.size(); ++w) {
     std::string word;
-    if (style == Style::kSnake || style == Style::kKebab || (style == Style::kCamel && w == 0)) {
+    if (FormOf(style, w) == 'l') {
       AppendLower(word, words[w], 0);
-    } else if (style == Style::kConstant) {
+    } else if (FormOf(style, w) == 'u') {
       for (const char32_t cp : words[w]) AppendFull(word, cp, unicode::Case::kUpper);
     } else {
       AppendFull(word, words[w][0], unicode::Case::kTitle);
@@ -163,7 +170,7 @@ std::string Reference(std::string_view text, Style style) {
   }
   std::string out;
   for (std::size_t w = 0; w < cased.size(); ++w) {
-    if (w > 0) out += JoinerOf(style);
+    if (w > 0) out += RowOf(style).joiner;
     out += cased[w];
   }
   return out;
@@ -228,11 +235,11 @@ std::string Icu(std::string_view text, Style style) {
     U8_NEXT(bytes, i, length, c);
     cps.push_back(c < 0 ? 0xFFFD : static_cast<char32_t>(c));
   }
-  const auto words = Words(cps, style == Style::kTitle,
+  const auto words = Words(cps, RowOf(style).keepsApostrophes,
                            [](char32_t cp) { return IcuFacts(static_cast<UChar32>(cp)); });
   std::string out;
   for (std::size_t w = 0; w < words.size(); ++w) {
-    if (w > 0) out += JoinerOf(style);
+    if (w > 0) out += RowOf(style).joiner;
     std::string word;
     for (const char32_t cp : words[w]) {
       char encoded[U8_MAX_LENGTH];
@@ -240,11 +247,9 @@ std::string Icu(std::string_view text, Style style) {
       U8_APPEND_UNSAFE(encoded, used, static_cast<UChar32>(cp));
       word.append(encoded, static_cast<std::size_t>(used));
     }
-    const MapFunction map =
-        style == Style::kSnake || style == Style::kKebab || (style == Style::kCamel && w == 0)
-            ? ucasemap_utf8ToLower
-        : style == Style::kConstant ? ucasemap_utf8ToUpper
-                                    : ToTitle;
+    const MapFunction map = FormOf(style, w) == 'l'   ? ucasemap_utf8ToLower
+                            : FormOf(style, w) == 'u' ? ucasemap_utf8ToUpper
+                                                      : ToTitle;
     AppendMapped(out, map, word);
   }
   return out;

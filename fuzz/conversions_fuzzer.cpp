@@ -40,13 +40,11 @@ bool HasUpperOrTitleLetter(std::string_view text) {
 }
 
 void CheckStyles(std::string_view input) {
-  constexpr styles::Style kStyles[] = {styles::Style::kSnake,    styles::Style::kKebab,
-                                       styles::Style::kConstant, styles::Style::kCamel,
-                                       styles::Style::kPascal,   styles::Style::kTrain,
-                                       styles::Style::kTitle};
-  constexpr char kJoiners[] = {'_', '-', '_', '\0', '\0', '-', ' '};
+  static_assert(model::kStyleCount == static_cast<int>(styles::Style::kUpperFlat) + 1);
+  constexpr char kJoiners[] = {'_', '-', '_', '\0', '\0', '-', ' ',  '.',
+                               '/', ' ', ' ', ' ',  '-',  '_', '\0', '\0'};
   for (int s = 0; s < model::kStyleCount; ++s) {
-    const std::string out = styles::Convert(input, kStyles[s]);
+    const std::string out = styles::Convert(input, static_cast<styles::Style>(s));
     Require(out == model::ConvertStyle(input, s), "a word style differs from the model", input);
     Require(model::IsWellFormed(out), "a word style wrote ill-formed UTF-8", input);
     if (kJoiners[s] != '\0' && !out.empty()) {
@@ -56,8 +54,10 @@ void CheckStyles(std::string_view input) {
           out.front() != joiner && out.back() != joiner && out.find(doubled) == std::string::npos,
           "a leading, trailing or doubled joiner", input);
     }
-    if ((s == 0 || s == 1) && !HasUpperOrTitleLetter(out)) {
-      Require(styles::Convert(out, kStyles[s]) == out, "snake or kebab is not idempotent", input);
+    // Snake, kebab, dot, path and lower, lower-cased and joined by a separator.
+    if ((s <= 1 || (s >= 7 && s <= 9)) && !HasUpperOrTitleLetter(out)) {
+      Require(styles::Convert(out, static_cast<styles::Style>(s)) == out,
+              "a lower-case style with a joiner is not idempotent", input);
     }
   }
 }

@@ -35,5 +35,14 @@ std::string Camel(std::string_view text) { return Convert(text, Style::kCamel); 
 std::string Pascal(std::string_view text) { return Convert(text, Style::kPascal); }
 std::string Train(std::string_view text) { return Convert(text, Style::kTrain); }
 std::string Title(std::string_view text) { return Convert(text, Style::kTitle); }
+std::string Dot(std::string_view text) { return Convert(text, Style::kDot); }
+std::string Path(std::string_view text) { return Convert(text, Style::kPath); }
+std::string Lower(std::string_view text) { return Convert(text, Style::kLower); }
+std::string Upper(std::string_view text) { return Convert(text, Style::kUpper); }
+std::string Sentence(std::string_view text) { return Convert(text, Style::kSentence); }
+std::string ScreamingKebab(std::string_view text) { return Convert(text, Style::kScreamingKebab); }
+std::string PascalSnake(std::string_view text) { return Convert(text, Style::kPascalSnake); }
+std::string Flat(std::string_view text) { return Convert(text, Style::kFlat); }
+std::string UpperFlat(std::string_view text) { return Convert(text, Style::kUpperFlat); }
 
 }  // namespace styles

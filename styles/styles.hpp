@@ -1,5 +1,7 @@
 // Naming styles in every direction: snake_case, kebab-case, CONSTANT_CASE,
-// camelCase, PascalCase, Train-Case and Title Case, exactly to Unicode 12.0.
+// camelCase, PascalCase, Train-Case, Title Case, dot.case, path/case,
+// lower case, UPPER CASE, Sentence case, SCREAMING-KEBAB-CASE,
+// Pascal_Snake_Case, flatcase and UPPERFLATCASE, exactly to Unicode 12.0.
 //
 //   styles::Snake("XMLHttpRequest")  == "xml_http_request"
 //   styles::Camel("HTTP_SERVER")     == "httpServer"
@@ -7,9 +9,9 @@
 //
 // Words are runs of letters, marks, digits and U+FFFD (what an ill-formed
 // byte reads as), split where the case changes (fooBar, XMLHttpRequest);
-// an apostrophe between letters joins them; everything else separates and
-// is dropped. Each word is re-cased with the full mappings. The rules in
-// full, with a table of examples: docs/styles.md in caseconv's sources.
+// an apostrophe between letters joins them (Title and Sentence keep it);
+// everything else separates and is dropped. Each word is re-cased with the full mappings. The rules
+// in full, with a table of examples: docs/styles.md in caseconv's sources.
 //
 // Every function is pure: no cache, no shared state, safe from any number of
 // threads at once and before main. Any bytes are input (zero bytes,
@@ -23,7 +25,24 @@
 
 namespace styles {
 
-enum class Style { kSnake, kKebab, kConstant, kCamel, kPascal, kTrain, kTitle };
+enum class Style {
+  kSnake,           // xml_http_request
+  kKebab,           // xml-http-request
+  kConstant,        // XML_HTTP_REQUEST
+  kCamel,           // xmlHttpRequest
+  kPascal,          // XmlHttpRequest
+  kTrain,           // Xml-Http-Request
+  kTitle,           // Xml Http Request
+  kDot,             // xml.http.request
+  kPath,            // xml/http/request
+  kLower,           // xml http request
+  kUpper,           // XML HTTP REQUEST
+  kSentence,        // Xml http request
+  kScreamingKebab,  // XML-HTTP-REQUEST
+  kPascalSnake,     // Xml_Http_Request
+  kFlat,            // xmlhttprequest
+  kUpperFlat,       // XMLHTTPREQUEST
+};
 
 std::string Convert(std::string_view text, Style style);
 
@@ -38,5 +57,14 @@ std::string Camel(std::string_view text);
 std::string Pascal(std::string_view text);
 std::string Train(std::string_view text);
 std::string Title(std::string_view text);
+std::string Dot(std::string_view text);
+std::string Path(std::string_view text);
+std::string Lower(std::string_view text);
+std::string Upper(std::string_view text);
+std::string Sentence(std::string_view text);
+std::string ScreamingKebab(std::string_view text);
+std::string PascalSnake(std::string_view text);
+std::string Flat(std::string_view text);
+std::string UpperFlat(std::string_view text);
 
 }  // namespace styles

@@ -45,18 +45,23 @@ Outcome RunOn(const std::vector<std::string>& args, const std::string& input) {
 }
 
 // Every style the tool has, and what the library gives for one line in it.
-const std::string kStyleNames[] = {"snake", "kebab", "constant", "camel",   "pascal",
-                                   "train", "title", "studly",   "ucwords", "lcfirst"};
+// Every style the tool knows, by its first name: the word styles in the
+// order of styles::Style, then the str ones.
+const std::string kStyleNames[] = {
+    "snake", "kebab",      "constant", "camel",   "pascal",   "train",           "title",
+    "dot",   "path",       "lower",    "upper",   "sentence", "screaming-kebab", "pascal-snake",
+    "flat",  "upper-flat", "studly",   "ucwords", "lcfirst"};
+const std::string kStyleAliases[] = {"cobol", "ada"};
 
 std::string ConvertLikeTheTool(const std::string& style, std::string_view line) {
   if (style == "studly") return str::Studly(line);
   if (style == "ucwords") return str::UCWords(line);
   if (style == "lcfirst") return str::LCFirst(line);
-  const std::string_view names[] = {"snake", "kebab", "constant", "camel", "pascal", "train"};
-  for (std::size_t i = 0; i < std::size(names); ++i) {
-    if (style == names[i]) return styles::Convert(line, static_cast<styles::Style>(i));
+  for (std::size_t i = 0; i + 3 < std::size(kStyleNames); ++i) {
+    if (style == kStyleNames[i]) return styles::Convert(line, static_cast<styles::Style>(i));
   }
-  return styles::Title(line);
+  ADD_FAILURE() << "no style " << style;
+  return {};
 }
 
 struct LinesCase {
@@ -190,6 +195,13 @@ TEST(Cli, MatchesTheLibraryOnLongAndVariedLines) {
     const Outcome outcome = RunOn({style}, input);
     ASSERT_EQ(outcome.exitCode, 0) << style;
     EXPECT_TRUE(outcome.out == expected) << style;
+  }
+  // An alias converts as the style it names.
+  const std::pair<std::string, std::string> aliases[] = {{"cobol", "screaming-kebab"},
+                                                         {"ada", "pascal-snake"}};
+  static_assert(std::size(aliases) == std::size(kStyleAliases));
+  for (const auto& [alias, style] : aliases) {
+    EXPECT_TRUE(RunOn({alias}, input).out == RunOn({style}, input).out) << alias;
   }
   str::CamelCache.clear();
   str::StudlyCache.clear();
@@ -408,11 +420,15 @@ std::vector<std::string> HelpEntries(const std::string& help, bool options) {
       inList =
           options ? optionsHeading : !optionsHeading && line.find("tyles") != std::string::npos;
     } else if (inList) {
+      // A style's line starts with its names, a comma after each but the
+      // last; an option's names are the words that start with a dash.
       std::istringstream words(line);
       for (std::string word; words >> word;) {
-        if (word.back() == ',') word.pop_back();
+        const bool more = word.back() == ',';
+        if (more) word.pop_back();
         if (!options || word[0] == '-') entries.push_back(word);
-        if (!options || word[0] != '-') break;
+        if (!options && !more) break;
+        if (options && word[0] != '-') break;
       }
     }
   }
@@ -450,7 +466,7 @@ TEST(Cli, ManPageListsWhatHelpLists) {
   const std::string help = RunOn({"--help"}, "").out;
   const std::string page = Contents(CASECONV_MAN_PAGE);
   const auto helpStyles = HelpEntries(help, false);
-  ASSERT_EQ(helpStyles.size(), std::size(kStyleNames)) << help;
+  ASSERT_EQ(helpStyles.size(), std::size(kStyleNames) + std::size(kStyleAliases)) << help;
   EXPECT_EQ(ManPageEntries(page, "STYLES"), helpStyles);
   // The man page also documents "--", which --help leaves to the usage line.
   auto pageOptions = ManPageEntries(page, "OPTIONS");

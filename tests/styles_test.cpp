@@ -23,8 +23,12 @@ namespace {
 using namespace std::string_literals;
 using styles::Style;
 
-constexpr std::array kStyles = {Style::kSnake,  Style::kKebab, Style::kConstant, Style::kCamel,
-                                Style::kPascal, Style::kTrain, Style::kTitle};
+constexpr std::array kStyles = {
+    Style::kSnake,          Style::kKebab,       Style::kConstant, Style::kCamel,
+    Style::kPascal,         Style::kTrain,       Style::kTitle,    Style::kDot,
+    Style::kPath,           Style::kLower,       Style::kUpper,    Style::kSentence,
+    Style::kScreamingKebab, Style::kPascalSnake, Style::kFlat,     Style::kUpperFlat};
+static_assert(kStyles.size() == model::kStyleCount);
 
 struct Case {
   std::string input;
@@ -101,11 +105,15 @@ TEST(Styles, CaseBoundariesAndAcronyms) {
 
 TEST(Styles, EveryFormOfOneInput) {
   const std::string input = "XMLHttpRequest_v2 final-answer";
-  const std::array<std::string, 7> expected = {
+  const std::array<std::string, kStyles.size()> expected = {
       "xml_http_request_v2_final_answer", "xml-http-request-v2-final-answer",
       "XML_HTTP_REQUEST_V2_FINAL_ANSWER", "xmlHttpRequestV2FinalAnswer",
       "XmlHttpRequestV2FinalAnswer",      "Xml-Http-Request-V2-Final-Answer",
-      "Xml Http Request V2 Final Answer"};
+      "Xml Http Request V2 Final Answer", "xml.http.request.v2.final.answer",
+      "xml/http/request/v2/final/answer", "xml http request v2 final answer",
+      "XML HTTP REQUEST V2 FINAL ANSWER", "Xml http request v2 final answer",
+      "XML-HTTP-REQUEST-V2-FINAL-ANSWER", "Xml_Http_Request_V2_Final_Answer",
+      "xmlhttprequestv2finalanswer",      "XMLHTTPREQUESTV2FINALANSWER"};
   for (std::size_t s = 0; s < kStyles.size(); ++s) {
     EXPECT_EQ(styles::Convert(input, kStyles[s]), expected[s]) << s;
   }
@@ -116,6 +124,15 @@ TEST(Styles, EveryFormOfOneInput) {
   EXPECT_EQ(styles::Pascal(input), expected[4]);
   EXPECT_EQ(styles::Train(input), expected[5]);
   EXPECT_EQ(styles::Title(input), expected[6]);
+  EXPECT_EQ(styles::Dot(input), expected[7]);
+  EXPECT_EQ(styles::Path(input), expected[8]);
+  EXPECT_EQ(styles::Lower(input), expected[9]);
+  EXPECT_EQ(styles::Upper(input), expected[10]);
+  EXPECT_EQ(styles::Sentence(input), expected[11]);
+  EXPECT_EQ(styles::ScreamingKebab(input), expected[12]);
+  EXPECT_EQ(styles::PascalSnake(input), expected[13]);
+  EXPECT_EQ(styles::Flat(input), expected[14]);
+  EXPECT_EQ(styles::UpperFlat(input), expected[15]);
   EXPECT_EQ(styles::Camel("HTTP_SERVER"), "httpServer");
 }
 

@@ -33,6 +33,15 @@ inline constexpr Shape kShapes[] = {
     {Style::kPascal, '\0', Form::kCapital, Form::kCapital, false},
     {Style::kTrain, '-', Form::kCapital, Form::kCapital, false},
     {Style::kTitle, ' ', Form::kCapital, Form::kCapital, true},
+    {Style::kDot, '.', Form::kLower, Form::kLower, false},
+    {Style::kPath, '/', Form::kLower, Form::kLower, false},
+    {Style::kLower, ' ', Form::kLower, Form::kLower, false},
+    {Style::kUpper, ' ', Form::kUpper, Form::kUpper, false},
+    {Style::kSentence, ' ', Form::kCapital, Form::kLower, true},
+    {Style::kScreamingKebab, '-', Form::kUpper, Form::kUpper, false},
+    {Style::kPascalSnake, '_', Form::kCapital, Form::kCapital, false},
+    {Style::kFlat, '\0', Form::kLower, Form::kLower, false},
+    {Style::kUpperFlat, '\0', Form::kUpper, Form::kUpper, false},
 };
 
 constexpr bool RowsFollowTheStyles() noexcept {

@@ -67,11 +67,27 @@ std::u32string Capitalised(const std::u32string& word) {
   return Full(Reference().fullTitle, Reference().title, word[0]) + Lower(word, 1);
 }
 
+// Each style: its joiner, and how its first and its other words are cased
+// ('l' lower, 'u' upper, 'c' capitalised).
+struct StyleRow {
+  const char* joiner;
+  char first;
+  char rest;
+};
+constexpr StyleRow kStyleRows[kStyleCount] = {
+    {"_", 'l', 'l'}, {"-", 'l', 'l'}, {"_", 'u', 'u'}, {"", 'l', 'c'},
+    {"", 'c', 'c'},  {"-", 'c', 'c'}, {" ", 'c', 'c'}, {".", 'l', 'l'},
+    {"/", 'l', 'l'}, {" ", 'l', 'l'}, {" ", 'u', 'u'}, {" ", 'c', 'l'},
+    {"-", 'u', 'u'}, {"_", 'c', 'c'}, {"", 'l', 'l'},  {"", 'u', 'u'},
+};
+
+bool KeepsApostrophes(int style) { return style == 6 || style == 11; }
+
 }  // namespace
 
 std::vector<std::u32string> StyleWords(std::string_view text, int style) {
   const auto& ref = Reference();
-  const bool title = style == 6;
+  const bool title = KeepsApostrophes(style);
   const std::vector<char32_t> cps = Decode(text);
   const std::size_t n = cps.size();
 
@@ -127,21 +143,14 @@ std::vector<std::u32string> StyleWords(std::string_view text, int style) {
 
 std::string ConvertStyle(std::string_view text, int style) {
   const std::vector<std::u32string> words = StyleWords(text, style);
-  const char* joiner = style == 0 || style == 2   ? "_"
-                       : style == 1 || style == 5 ? "-"
-                       : style == 6               ? " "
-                                                  : "";
+  const StyleRow& row = kStyleRows[style];
   std::string out;
   for (std::size_t w = 0; w < words.size(); ++w) {
-    if (w > 0) out += joiner;
-    std::u32string cased;
-    if (style <= 1 || (style == 3 && w == 0)) {
-      cased = Lower(words[w], 0);
-    } else if (style == 2) {
-      cased = Upper(words[w]);
-    } else {
-      cased = Capitalised(words[w]);
-    }
+    if (w > 0) out += row.joiner;
+    const char form = w == 0 ? row.first : row.rest;
+    const std::u32string cased = form == 'l'   ? Lower(words[w], 0)
+                                 : form == 'u' ? Upper(words[w])
+                                               : Capitalised(words[w]);
     for (const char32_t cp : cased) out += Encode(cp);
   }
   return out;

@@ -1,7 +1,8 @@
 // The word styles written the plainest way, as an oracle: decode to code
 // points, mark what each is from the plain reference data, split into a
 // vector of words, re-case each, join. Style numbers follow styles::Style:
-// snake, kebab, constant, camel, pascal, train, title.
+// snake, kebab, constant, camel, pascal, train, title, dot, path, lower,
+// upper, sentence, screaming kebab, pascal snake, flat, upper flat.
 
 #pragma once
 
@@ -11,9 +12,9 @@
 
 namespace model {
 
-inline constexpr int kStyleCount = 7;
+inline constexpr int kStyleCount = 16;
 
-// The words a style sees (apostrophes kept only for title, style 6).
+// The words a style sees (apostrophes kept only for title and sentence).
 std::vector<std::u32string> StyleWords(std::string_view text, int style);
 
 std::string ConvertStyle(std::string_view text, int style);
