@@ -460,7 +460,23 @@ void StylesIds(benchmark::State& state, Convert convert) {
   }
   PerItem(state, corpus.size());
 }
-void StylesIds_Ours(benchmark::State& s) { StylesIds(s, styles::Convert); }
+void StylesIds_Ours(benchmark::State& s) {
+  StylesIds(s, [](std::string_view id, styles::Style style) { return styles::Convert(id, style); });
+}
+// The overload with options, left at their defaults, and with affixes and
+// separate numbers set: options cost only when set.
+void StylesIds_OursDefaultOptions(benchmark::State& s) {
+  const styles::Options options;
+  StylesIds(s, [&](std::string_view id, styles::Style style) {
+    return styles::Convert(id, style, options);
+  });
+}
+void StylesIds_OursAffixesNumbers(benchmark::State& s) {
+  const styles::Options options{.affixes = "_", .separateNumbers = true};
+  StylesIds(s, [&](std::string_view id, styles::Style style) {
+    return styles::Convert(id, style, options);
+  });
+}
 void StylesIds_Reference(benchmark::State& s) { StylesIds(s, styles_peers::Reference); }
 void StylesIds_Icu(benchmark::State& s) { StylesIds(s, styles_peers::Icu); }
 
@@ -494,10 +510,15 @@ void StylesMixed(benchmark::State& state, Convert convert) {
   for (auto _ : state) benchmark::DoNotOptimize(convert(text, style));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-void StylesMixed_Ours(benchmark::State& s) { StylesMixed(s, styles::Convert); }
+void StylesMixed_Ours(benchmark::State& s) {
+  StylesMixed(
+      s, [](std::string_view text, styles::Style style) { return styles::Convert(text, style); });
+}
 void StylesMixed_Icu(benchmark::State& s) { StylesMixed(s, styles_peers::Icu); }
 
 BENCHMARK(StylesIds_Ours)->DenseRange(0, kLastStyle)->UseRealTime();
+BENCHMARK(StylesIds_OursDefaultOptions)->Arg(0)->Arg(3)->UseRealTime();
+BENCHMARK(StylesIds_OursAffixesNumbers)->Arg(0)->Arg(3)->UseRealTime();
 BENCHMARK(StylesIds_OursAppend)->DenseRange(0, kLastStyle)->UseRealTime();
 BENCHMARK(StylesIds_Reference)->DenseRange(0, kLastStyle)->UseRealTime();
 BENCHMARK(StylesIds_Icu)->DenseRange(0, kLastStyle)->UseRealTime();
@@ -579,6 +600,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
     Row("UCWords mixed speed / reference", "UCWordsMixed_Ours", "UCWordsMixed_Reference", true, "");
     Row("memory per entry / reference", "Memory_Ours", "Memory_Reference", false, "<= 0.45");
     Row("demo process / static C program", "Demo_Ours", "Demo_FloorStaticC", false, "<= 1.20");
+    for (const int s : {0, 3}) {
+      const std::string arg = "/" + std::to_string(s);
+      const std::string style = kStyleNames[s];
+      Row((style + " ids, default options / none").c_str(), "StylesIds_OursDefaultOptions" + arg,
+          "StylesIds_Ours" + arg, false, "<= 1.10");
+      Row((style + " ids, affixes and numbers / none").c_str(),
+          "StylesIds_OursAffixesNumbers" + arg, "StylesIds_Ours" + arg, false, "<= 1.30");
+    }
     for (std::size_t s = 0; s < std::size(kStyleNames); ++s) {
       const std::string arg = "/" + std::to_string(s);
       const std::string style = kStyleNames[s];

@@ -44,8 +44,11 @@ bool IsLineConversion(Conversion conversion) {
   return conversion.kind != Kind::kStudly && conversion.kind != Kind::kUCWords;
 }
 
-LineConverter::LineConverter(Conversion conversion, char terminator, int outputFd)
+LineConverter::LineConverter(Conversion conversion, const styles::Options& words, char terminator,
+                             int outputFd)
     : conversion_(conversion),
+      words_(words),
+      shape_(styles::internal::ShapeOf(conversion.style, words)),
       terminator_(terminator),
       outputFd_(outputFd),
       input_(kCarryRoom + kBlockSize) {
@@ -60,6 +63,9 @@ void LineConverter::StartLine() noexcept {
   pending_.clear();
   searched_ = 0;
   progress_ = {};
+  leadingAffixes_ = !words_.affixes.empty();
+  affixRun_ = styles::internal::kNoRun;
+  affixScanned_ = 0;
 }
 
 int LineConverter::ConvertAll(int fd, bool mayBlock) {
@@ -117,7 +123,7 @@ void LineConverter::ConvertPiece(std::string_view piece) {
       LowerFirstIfKnown(false);
       break;
     case Kind::kWords:
-      pending_.append(piece);
+      pending_.append(CopyLeadingAffixes(piece));
       ConvertSettledWords();
       break;
   }
@@ -152,6 +158,12 @@ void LineConverter::ConvertSettledWords() {
   std::string_view words = pending_;
   // A last CR may turn out to be the first half of a CR LF terminator.
   if (terminator_ == '\n' && !words.empty() && words.back() == '\r') words.remove_suffix(1);
+  // A run of affixes at the end may be the line's last, kept as it is.
+  if (!words_.affixes.empty()) {
+    affixRun_ = styles::internal::TrailingAffixRun(words, words_.affixes, affixScanned_, affixRun_);
+    affixScanned_ = words.size();
+    if (affixRun_ != styles::internal::kNoRun) words = words.substr(0, affixRun_);
+  }
   // Up to where nothing that follows can change the conversion: after the
   // last separator, or inside a long run of word characters. A separator
   // may begin up to three bytes before where the last search stopped, if
@@ -163,25 +175,48 @@ void LineConverter::ConvertSettledWords() {
   }
   searched_ = words.size();
   if (convert == 0) return;
-  styles::internal::AppendWords(output_, words.substr(0, convert), conversion_.style, progress_,
-                                true);
+  styles::internal::AppendWords(output_, words.substr(0, convert), shape_, progress_, true);
   pending_.erase(0, convert);
   searched_ -= std::min(searched_, convert);
+  if (!words_.affixes.empty()) {
+    affixScanned_ -= convert;
+    if (affixRun_ != styles::internal::kNoRun) affixRun_ -= convert;
+  }
+}
+
+std::string_view LineConverter::CopyLeadingAffixes(std::string_view piece) {
+  if (!leadingAffixes_) return piece;
+  const std::size_t leading = styles::internal::LeadingAffixes(piece, words_.affixes);
+  output_.append(piece.substr(0, leading));
+  if (leading < piece.size()) leadingAffixes_ = false;
+  return piece.substr(leading);
 }
 
 void LineConverter::FinishLine(std::string_view rest, bool terminated) {
   if (conversion_.kind == Kind::kWords) {
     // A line read whole is converted where it lies; only one that began in
     // an earlier read goes through pending_.
-    std::string_view line = rest;
-    if (!pending_.empty()) {
-      pending_.append(rest);
+    std::string_view line = CopyLeadingAffixes(rest);
+    const bool pending = !pending_.empty();
+    if (pending) {
+      pending_.append(line);
       line = pending_;
     }
     // In a line that ends in CR LF, the CR belongs to the terminator.
     const bool crlf = terminated && terminator_ == '\n' && !line.empty() && line.back() == '\r';
     if (crlf) line.remove_suffix(1);
-    styles::internal::AppendWords(output_, line, conversion_.style, progress_, false);
+    std::string_view trailing;
+    if (!words_.affixes.empty()) {
+      std::size_t run = pending ? styles::internal::TrailingAffixRun(line, words_.affixes,
+                                                                     affixScanned_, affixRun_)
+                                : styles::internal::TrailingAffixRun(line, words_.affixes);
+      if (run != styles::internal::kNoRun) {
+        trailing = line.substr(run);
+        line = line.substr(0, run);
+      }
+    }
+    styles::internal::AppendWords(output_, line, shape_, progress_, false);
+    output_.append(trailing);
     if (crlf) output_.push_back('\r');
   } else {
     ConvertPiece(rest);

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "cli/options.hpp"
+#include "styles/internal/affixes.hpp"
 #include "styles/internal/segment.hpp"
+#include "styles/internal/shapes.hpp"
 
 namespace cli {
 
@@ -23,7 +25,8 @@ struct WriteError {
 
 class LineConverter {
  public:
-  LineConverter(Conversion conversion, char terminator, int outputFd);
+  // `words` (the word styles' options) must outlive the converter.
+  LineConverter(Conversion conversion, const styles::Options& words, char terminator, int outputFd);
 
   // Converts every line readable from fd. With `mayBlock` (a terminal or a
   // pipe), what is converted is written out before each read, so lines
@@ -47,8 +50,12 @@ class LineConverter {
   void LowerFirstIfKnown(bool lineEnded);
   void StartLine() noexcept;
   void ConvertSettledWords();
+  // Writes the line's leading affixes as they are; returns what follows.
+  std::string_view CopyLeadingAffixes(std::string_view piece);
 
   Conversion conversion_;
+  const styles::Options& words_;
+  styles::internal::Shape shape_;
   char terminator_;
   int outputFd_;
   // Bytes read, after room for the tail of the previous read that did not
@@ -64,6 +71,12 @@ class LineConverter {
   std::string pending_;
   std::size_t searched_ = 0;
   styles::internal::Progress progress_;
+  // With affixes: whether the line is still in its leading run; where the
+  // run of affixes that ends pending_ starts (it may be the line's trailing
+  // run, so it waits), and how much of pending_ has been scanned for it.
+  bool leadingAffixes_ = false;
+  std::size_t affixRun_ = styles::internal::kNoRun;
+  std::size_t affixScanned_ = 0;
 };
 
 }  // namespace cli

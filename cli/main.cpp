@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "base/write_all.hpp"
+#include "cli/line_checker.hpp"
 #include "cli/line_converter.hpp"
 #include "cli/options.hpp"
 #include "cli/shell_quote.hpp"
@@ -55,10 +56,24 @@ constexpr std::string_view kUsage =
     "  ucwords                 hello big-world -> Hello Big-World\n"
     "  lcfirst                 ABC -> aBC\n"
     "\n"
+    "Each style is also known by its name in its own style (snake_case,\n"
+    "kebab-case, CONSTANT_CASE, camelCase, PascalCase, Train-Case, Title Case,\n"
+    "dot.case, path/case, lower case, UPPER CASE, Sentence case,\n"
+    "SCREAMING-KEBAB-CASE, Pascal_Snake_Case, flatcase, UPPERFLATCASE) and by\n"
+    "SCREAMING_SNAKE_CASE, lowerCamelCase, UpperCamelCase and COBOL-CASE, in any\n"
+    "letter case that names one style only.\n"
+    "\n"
     "Options:\n"
-    "  -z, --null     lines end with NUL, not newline\n"
-    "  -h, --help     print this help and exit\n"
-    "  -V, --version  print the version and exit\n";
+    "  -z, --null               lines end with NUL, not newline\n"
+    "      --check              convert nothing; print each line that is not in\n"
+    "                           STYLE already, and exit 1 if there was one\n"
+    "      --affixes=CHARS      keep a leading and a trailing run of CHARS as is\n"
+    "      --separate-numbers   start a word where letters and digits meet\n"
+    "      --joiner=TEXT        join words with TEXT instead of the style's joiner\n"
+    "  -h, --help               print this help and exit\n"
+    "  -V, --version            print the version and exit\n"
+    "The word options are for the word styles only. Long options may be\n"
+    "abbreviated, short ones bundled (-zh); -- ends the options.\n";
 
 void WriteAllOrThrow(int fd, std::string_view bytes) {
   if (const int error = WriteAll(fd, bytes); error != 0) throw cli::WriteError{error};
@@ -74,26 +89,14 @@ int UsageError(std::string_view message) {
   return 2;
 }
 
-int Run(int argc, char** argv) {
-  cli::Options options;
-  if (const std::string error = cli::ParseArguments(argc, argv, options); !error.empty()) {
-    return UsageError(error);
-  }
-  if (options.action == cli::Options::Action::kHelp) {
-    WriteAllOrThrow(STDOUT_FILENO, kUsage);
-    return 0;
-  }
-  if (options.action == cli::Options::Action::kVersion) {
-    WriteAllOrThrow(STDOUT_FILENO, "caseconv " CASECONV_VERSION "\n");
-    return 0;
-  }
-
+// Runs `read(fd, mayBlock)` over each file in turn, reporting what fails
+// and going on; returns the exit status so far (0 or 1).
+template <class Read, class Abandon>
+int EachFile(const cli::Options& options, Read read, Abandon abandon) {
   // Reading a file that is also the output would read back what is written
   // and never end (with >>) or convert a file over itself.
   struct stat output {};
   const bool outputIsRegular = ::fstat(STDOUT_FILENO, &output) == 0 && S_ISREG(output.st_mode);
-
-  cli::LineConverter converter(options.conversion, options.terminator, STDOUT_FILENO);
   int status = 0;
   for (const auto& file : options.files) {
     const bool standardInput = file == "-";
@@ -116,18 +119,48 @@ int Run(int argc, char** argv) {
       status = 1;
     } else {
       try {
-        if (const int error = converter.ConvertAll(fd, !regular); error != 0) {
+        if (const int error = read(fd, !regular); error != 0) {
           Complain(name + ": " + std::strerror(error));
           status = 1;
         }
       } catch (const std::bad_alloc&) {
-        converter.AbandonLine();
+        abandon();
         Complain(name + ": " + std::strerror(ENOMEM));
         status = 1;
       }
     }
     if (!standardInput) ::close(fd);
   }
+  return status;
+}
+
+int Run(int argc, char** argv) {
+  cli::Options options;
+  if (const std::string error = cli::ParseArguments(argc, argv, options); !error.empty()) {
+    return UsageError(error);
+  }
+  if (options.action == cli::Options::Action::kHelp) {
+    WriteAllOrThrow(STDOUT_FILENO, kUsage);
+    return 0;
+  }
+  if (options.action == cli::Options::Action::kVersion) {
+    WriteAllOrThrow(STDOUT_FILENO, "caseconv " CASECONV_VERSION "\n");
+    return 0;
+  }
+
+  if (options.action == cli::Options::Action::kCheck) {
+    cli::LineChecker checker(options.conversion, options.words, options.terminator, STDOUT_FILENO);
+    int status = EachFile(
+        options, [&](int fd, bool) { return checker.CheckAll(fd); },
+        [&] { checker.AbandonLine(); });
+    checker.Flush();
+    return status != 0 ? status : checker.FoundAny() ? 1 : 0;
+  }
+  cli::LineConverter converter(options.conversion, options.words, options.terminator,
+                               STDOUT_FILENO);
+  const int status = EachFile(
+      options, [&](int fd, bool mayBlock) { return converter.ConvertAll(fd, mayBlock); },
+      [&] { converter.AbandonLine(); });
   converter.Flush();
   return status;
 }

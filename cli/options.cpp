@@ -1,5 +1,9 @@
 #include "cli/options.hpp"
 
+#include <getopt.h>
+
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 #include "cli/shell_quote.hpp"
@@ -10,70 +14,188 @@ namespace {
 using Kind = Conversion::Kind;
 using styles::Style;
 
-constexpr std::pair<std::string_view, Conversion> kConversionNames[] = {
-    {"snake", {Kind::kWords, Style::kSnake}},
-    {"kebab", {Kind::kWords, Style::kKebab}},
-    {"constant", {Kind::kWords, Style::kConstant}},
-    {"camel", {Kind::kWords, Style::kCamel}},
-    {"pascal", {Kind::kWords, Style::kPascal}},
-    {"train", {Kind::kWords, Style::kTrain}},
-    {"title", {Kind::kWords, Style::kTitle}},
-    {"dot", {Kind::kWords, Style::kDot}},
-    {"path", {Kind::kWords, Style::kPath}},
-    {"lower", {Kind::kWords, Style::kLower}},
-    {"upper", {Kind::kWords, Style::kUpper}},
-    {"sentence", {Kind::kWords, Style::kSentence}},
-    {"screaming-kebab", {Kind::kWords, Style::kScreamingKebab}},
-    {"cobol", {Kind::kWords, Style::kScreamingKebab}},
-    {"pascal-snake", {Kind::kWords, Style::kPascalSnake}},
-    {"ada", {Kind::kWords, Style::kPascalSnake}},
-    {"flat", {Kind::kWords, Style::kFlat}},
-    {"upper-flat", {Kind::kWords, Style::kUpperFlat}},
-    {"studly", {Kind::kStudly}},
-    {"ucwords", {Kind::kUCWords}},
-    {"lcfirst", {Kind::kLCFirst}},
+struct Named {
+  std::string_view name;
+  Conversion conversion;
+  bool listed;  // the name --help lists first for it
+};
+
+constexpr Named kNames[] = {
+    {"snake", {Kind::kWords, Style::kSnake}, true},
+    {"snake_case", {Kind::kWords, Style::kSnake}, false},
+    {"kebab", {Kind::kWords, Style::kKebab}, true},
+    {"kebab-case", {Kind::kWords, Style::kKebab}, false},
+    {"constant", {Kind::kWords, Style::kConstant}, true},
+    {"CONSTANT_CASE", {Kind::kWords, Style::kConstant}, false},
+    {"SCREAMING_SNAKE_CASE", {Kind::kWords, Style::kConstant}, false},
+    {"camel", {Kind::kWords, Style::kCamel}, true},
+    {"camelCase", {Kind::kWords, Style::kCamel}, false},
+    {"lowerCamelCase", {Kind::kWords, Style::kCamel}, false},
+    {"pascal", {Kind::kWords, Style::kPascal}, true},
+    {"PascalCase", {Kind::kWords, Style::kPascal}, false},
+    {"UpperCamelCase", {Kind::kWords, Style::kPascal}, false},
+    {"train", {Kind::kWords, Style::kTrain}, true},
+    {"Train-Case", {Kind::kWords, Style::kTrain}, false},
+    {"title", {Kind::kWords, Style::kTitle}, true},
+    {"Title Case", {Kind::kWords, Style::kTitle}, false},
+    {"dot", {Kind::kWords, Style::kDot}, true},
+    {"dot.case", {Kind::kWords, Style::kDot}, false},
+    {"path", {Kind::kWords, Style::kPath}, true},
+    {"path/case", {Kind::kWords, Style::kPath}, false},
+    {"lower", {Kind::kWords, Style::kLower}, true},
+    {"lower case", {Kind::kWords, Style::kLower}, false},
+    {"upper", {Kind::kWords, Style::kUpper}, true},
+    {"UPPER CASE", {Kind::kWords, Style::kUpper}, false},
+    {"sentence", {Kind::kWords, Style::kSentence}, true},
+    {"Sentence case", {Kind::kWords, Style::kSentence}, false},
+    {"screaming-kebab", {Kind::kWords, Style::kScreamingKebab}, true},
+    {"cobol", {Kind::kWords, Style::kScreamingKebab}, false},
+    {"SCREAMING-KEBAB-CASE", {Kind::kWords, Style::kScreamingKebab}, false},
+    {"COBOL-CASE", {Kind::kWords, Style::kScreamingKebab}, false},
+    {"pascal-snake", {Kind::kWords, Style::kPascalSnake}, true},
+    {"ada", {Kind::kWords, Style::kPascalSnake}, false},
+    {"Pascal_Snake_Case", {Kind::kWords, Style::kPascalSnake}, false},
+    {"flat", {Kind::kWords, Style::kFlat}, true},
+    {"flatcase", {Kind::kWords, Style::kFlat}, false},
+    {"upper-flat", {Kind::kWords, Style::kUpperFlat}, true},
+    {"UPPERFLATCASE", {Kind::kWords, Style::kUpperFlat}, false},
+    {"studly", {Kind::kStudly}, true},
+    {"ucwords", {Kind::kUCWords}, true},
+    {"lcfirst", {Kind::kLCFirst}, true},
+};
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; }
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return AsciiLower(x) == AsciiLower(y);
+         });
+}
+
+// The edit distance of a and b, letter case aside.
+std::size_t Distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      const std::size_t change = AsciiLower(a[i - 1]) == AsciiLower(b[j - 1]) ? 0 : 1;
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + change});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+enum : int { kCheck = 256, kAffixes, kSeparateNumbers, kJoiner };
+
+constexpr option kLongOptions[] = {
+    {"null", no_argument, nullptr, 'z'},
+    {"check", no_argument, nullptr, kCheck},
+    {"affixes", required_argument, nullptr, kAffixes},
+    {"separate-numbers", no_argument, nullptr, kSeparateNumbers},
+    {"joiner", required_argument, nullptr, kJoiner},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
 };
 
 }  // namespace
 
 bool ConversionNamed(std::string_view name, Conversion& conversion) {
-  for (const auto& [known, value] : kConversionNames) {
-    if (name == known) {
-      conversion = value;
+  for (const Named& known : kNames) {
+    if (name == known.name) {
+      conversion = known.conversion;
       return true;
     }
   }
-  return false;
+  // In another letter case, only where every name that matches so agrees.
+  bool found = false;
+  for (const Named& known : kNames) {
+    if (!EqualIgnoringCase(name, known.name)) continue;
+    if (found && !(known.conversion == conversion)) return false;
+    conversion = known.conversion;
+    found = true;
+  }
+  return found;
 }
 
-std::string ParseArguments(int argc, const char* const* argv, Options& options) {
-  bool haveConversion = false;
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (!optionsEnded && arg == "--") {
-      optionsEnded = true;
-    } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-      if (arg == "-z" || arg == "--null") {
-        options.terminator = '\0';
-      } else if (arg == "-h" || arg == "--help") {
-        options.action = Options::Action::kHelp;
-        return {};
-      } else if (arg == "-V" || arg == "--version") {
-        options.action = Options::Action::kVersion;
-        return {};
-      } else {
-        return "unknown option " + ShellQuote(arg, true);
-      }
-    } else if (!haveConversion) {
-      if (!ConversionNamed(arg, options.conversion))
-        return "unknown style " + ShellQuote(arg, true);
-      haveConversion = true;
-    } else {
-      options.files.emplace_back(arg);
+std::string NearestName(std::string_view name) {
+  std::string_view nearest = kNames[0].name;
+  std::size_t best = Distance(name, nearest);
+  for (const Named& known : kNames) {
+    if (const std::size_t distance = Distance(name, known.name); distance < best) {
+      best = distance;
+      nearest = known.name;
     }
   }
-  if (!haveConversion) return "missing STYLE";
+  return std::string(nearest);
+}
+
+std::string StyleList() {
+  std::string list;
+  for (const Named& known : kNames) {
+    if (!known.listed) continue;
+    if (!list.empty()) list += ", ";
+    list += known.name;
+  }
+  return list;
+}
+
+std::string ParseArguments(int argc, char** argv, Options& options) {
+  bool wordOption = false;
+  // getopt_long keeps its place in globals: start afresh, and report
+  // nothing itself (the messages are the tool's own).
+  optind = 0;
+  opterr = 0;
+  for (int option = 0; (option = getopt_long(argc, argv, ":zhV", kLongOptions, nullptr)) != -1;) {
+    const std::string_view given = argv[optind - 1];
+    switch (option) {
+      case 'z':
+        options.terminator = '\0';
+        break;
+      case 'h':
+        options.action = Options::Action::kHelp;
+        return {};
+      case 'V':
+        options.action = Options::Action::kVersion;
+        return {};
+      case kCheck:
+        options.action = Options::Action::kCheck;
+        break;
+      case kAffixes:
+        options.words.affixes = optarg;
+        wordOption = true;
+        break;
+      case kSeparateNumbers:
+        options.words.separateNumbers = true;
+        wordOption = true;
+        break;
+      case kJoiner:
+        options.words.joiner = optarg;
+        wordOption = true;
+        break;
+      case ':':
+        return "option " + ShellQuote(given, true) + " needs a value";
+      default:
+        if (optopt != 0)
+          return "unknown option " + ShellQuote(std::string("-") + static_cast<char>(optopt), true);
+        return "unknown option " + ShellQuote(given, true);
+    }
+  }
+  if (optind >= argc) return "missing STYLE";
+  const std::string_view style = argv[optind++];
+  if (!ConversionNamed(style, options.conversion)) {
+    return "unknown style " + ShellQuote(style, true) + "; did you mean " +
+           ShellQuote(NearestName(style), true) + "? Styles: " + StyleList();
+  }
+  if (wordOption && options.conversion.kind != Conversion::Kind::kWords) {
+    return "--affixes, --separate-numbers and --joiner are for the word styles, not " +
+           ShellQuote(style, true);
+  }
+  for (; optind < argc; ++optind) options.files.emplace_back(argv[optind]);
   if (options.files.empty()) options.files.emplace_back("-");
   return {};
 }

@@ -46,6 +46,13 @@ void CheckStyles(std::string_view input) {
   for (int s = 0; s < model::kStyleCount; ++s) {
     const std::string out = styles::Convert(input, static_cast<styles::Style>(s));
     Require(out == model::ConvertStyle(input, s), "a word style differs from the model", input);
+    // With every option at once, against the model's own options.
+    const styles::Options options{.affixes = "_'\u00E9", .separateNumbers = true, .joiner = "::"};
+    const model::StyleOptions modelOptions{
+        .affixes = "_'\u00E9", .separateNumbers = true, .hasJoiner = true, .joiner = "::"};
+    Require(styles::Convert(input, static_cast<styles::Style>(s), options) ==
+                model::ConvertStyle(input, s, modelOptions),
+            "a word style with options differs from the model", input);
     Require(model::IsWellFormed(out), "a word style wrote ill-formed UTF-8", input);
     if (kJoiners[s] != '\0' && !out.empty()) {
       const char joiner = kJoiners[s];

@@ -1,15 +1,42 @@
 #include "styles/styles.hpp"
 
 #include "base/append_written.hpp"
+#include "styles/internal/affixes.hpp"
 #include "styles/internal/ascii_writers.hpp"
 #include "styles/internal/segment.hpp"
 #include "styles/internal/shapes.hpp"
 
 namespace styles {
 
+namespace {
+
+// Text split into a leading run of affixes, the middle and a trailing run;
+// a text of affixes only is all leading.
+struct Affixed {
+  std::string_view leading;
+  std::string_view middle;
+  std::string_view trailing;
+};
+
+Affixed SplitAffixes(std::string_view text, std::string_view affixes) noexcept {
+  if (affixes.empty()) return {{}, text, {}};
+  const auto [begin, end] = internal::FindAffixRuns(text, affixes);
+  return {text.substr(0, begin), text.substr(begin, end - begin), text.substr(end)};
+}
+
+}  // namespace
+
 void AppendTo(std::string& out, std::string_view text, Style style) {
   internal::Progress progress;
-  internal::AppendWords(out, text, style, progress, false);
+  internal::AppendWords(out, text, internal::ShapeOf(style), progress, false);
+}
+
+void AppendTo(std::string& out, std::string_view text, Style style, const Options& options) {
+  const Affixed parts = SplitAffixes(text, options.affixes);
+  out.append(parts.leading);
+  internal::Progress progress;
+  internal::AppendWords(out, parts.middle, internal::ShapeOf(style, options), progress, false);
+  out.append(parts.trailing);
 }
 
 std::string Convert(std::string_view text, Style style) {
@@ -26,6 +53,46 @@ std::string Convert(std::string_view text, Style style) {
   std::string out;
   AppendTo(out, text, style);
   return out;
+}
+
+std::string Convert(std::string_view text, Style style, const Options& options) {
+  if (options.affixes.empty() && !options.joiner && !options.separateNumbers) {
+    return Convert(text, style);
+  }
+  // As without options: a short plain-ASCII middle on the stack first.
+  const Affixed parts = SplitAffixes(text, options.affixes);
+  const internal::Shape shape = internal::ShapeOf(style, options);
+  if (parts.middle.size() <= internal::kShortText && !shape.longJoiner) {
+    char buffer[2 * internal::kShortText + caseconv::base::kStoreSlack];
+    bool afterWord = false;
+    if (const char* const end =
+            internal::WriteIfShortPlain(buffer, parts.middle, shape, afterWord)) {
+      if (parts.leading.empty() && parts.trailing.empty()) {
+        return {buffer, static_cast<std::size_t>(end - buffer)};
+      }
+      std::string out;
+      out.reserve(parts.leading.size() + static_cast<std::size_t>(end - buffer) +
+                  parts.trailing.size());
+      out.append(parts.leading)
+          .append(buffer, static_cast<std::size_t>(end - buffer))
+          .append(parts.trailing);
+      return out;
+    }
+  }
+  std::string out;
+  AppendTo(out, text, style, options);
+  return out;
+}
+
+std::vector<std::string_view> Words(std::string_view text, const Options& options) {
+  std::vector<std::string_view> words;
+  internal::CollectWords(SplitAffixes(text, options.affixes).middle,
+                         internal::ShapeOf(Style::kSnake, options), words);
+  return words;
+}
+
+bool Is(std::string_view text, Style style, const Options& options) {
+  return Convert(text, style, options) == text;
 }
 
 std::string Snake(std::string_view text) { return Convert(text, Style::kSnake); }

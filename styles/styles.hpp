@@ -20,8 +20,10 @@
 
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace styles {
 
@@ -44,11 +46,41 @@ enum class Style {
   kUpperFlat,       // XMLHTTPREQUEST
 };
 
+// What a conversion does besides its style. The defaults change nothing:
+// Convert(text, style, {}) == Convert(text, style).
+struct Options {
+  // Characters kept as they are in a leading and a trailing run around the
+  // converted middle. With "_": __init__ stays __init__, _foo-bar_baz gives
+  // _foo_bar_baz in snake and _fooBarBaz in camel, __FOO__ gives __foo__,
+  // and a text of these characters only (___) is kept whole.
+  std::string affixes{};
+  // A word also starts at a decimal digit after a letter and at a letter
+  // after a decimal digit, of any script (digits are kept, never dropped):
+  // addressLine1 -> address_line_1, IPv6Address -> i_pv_6_address,
+  // abc123DEF456 -> abc_123_def_456, word2vec -> word2Vec (camel).
+  bool separateNumbers = false;
+  // Written between words in place of the style's joiner, when set (an
+  // empty one joins words with nothing).
+  std::optional<std::string> joiner{};
+};
+
 std::string Convert(std::string_view text, Style style);
+std::string Convert(std::string_view text, Style style, const Options& options);
 
 // Appends the conversion of text to out; in a loop, once out has grown, it
 // allocates nothing.
 void AppendTo(std::string& out, std::string_view text, Style style);
+void AppendTo(std::string& out, std::string_view text, Style style, const Options& options);
+
+// The words of text as the segmentation finds them, in order, each the
+// range of text's bytes it comes from (marks and joining apostrophes inside
+// a word included; affixes and separators in none). Words split as every
+// style but Title and Sentence splits them: "O'Reilly" gives "O" and
+// "Reilly", where those two keep one word.
+std::vector<std::string_view> Words(std::string_view text, const Options& options = {});
+
+// Whether converting text gives text itself: it is already in the style.
+bool Is(std::string_view text, Style style, const Options& options = {});
 
 std::string Snake(std::string_view text);
 std::string Kebab(std::string_view text);

@@ -207,6 +207,105 @@ TEST(Cli, MatchesTheLibraryOnLongAndVariedLines) {
   str::StudlyCache.clear();
 }
 
+TEST(Cli, WordOptionsMatchTheLibraryOnLongAndVariedLines) {
+  // The affixes' runs are held while the tool streams; lines far longer
+  // than a read, with long runs of affixes at either end and inside, must
+  // come out as the library converts them whole.
+  std::mt19937 random(8);
+  const std::string pieces[] = {"a", "B", "-", "_", "__", " ", "\u00E9", "7", "x1", "\xFF", "$"};
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+  std::vector<std::string> lines;
+  for (int i = 0; i < 200; ++i) {
+    const std::size_t count = i % 40 == 0 ? 60000 : static_cast<std::size_t>(i % 30);
+    std::string line = i % 7 == 0 ? std::string(70000, '_') : "";
+    for (std::size_t n = 0; n < count; ++n) line += pieces[pick(random)];
+    if (i % 5 == 0) line += std::string(i % 10 == 0 ? 70000 : 3, '_');
+    lines.push_back(line);
+  }
+  std::string input;
+  for (const auto& line : lines) input += line + "\n";
+  const std::pair<std::vector<std::string>, styles::Options> runs[] = {
+      {{"--affixes=_$", "snake"}, {.affixes = "_$"}},
+      {{"--affixes=_", "--separate-numbers", "camel"}, {.affixes = "_", .separateNumbers = true}},
+      {{"--joiner=::", "pascal"}, {.joiner = "::"}},
+      {{"--sep", "--joiner=", "--aff=_", "title"},
+       {.affixes = "_", .separateNumbers = true, .joiner = ""}},
+  };
+  for (const auto& [args, options] : runs) {
+    const styles::Style style = args.back() == "snake"   ? styles::Style::kSnake
+                                : args.back() == "camel" ? styles::Style::kCamel
+                                : args.back() == "title" ? styles::Style::kTitle
+                                                         : styles::Style::kPascal;
+    std::string expected;
+    for (const auto& line : lines) expected += styles::Convert(line, style, options) + "\n";
+    const Outcome outcome = RunOn(args, input);
+    ASSERT_EQ(outcome.exitCode, 0) << testing::PrintToString(args) << outcome.err;
+    EXPECT_TRUE(outcome.out == expected) << testing::PrintToString(args);
+  }
+}
+
+TEST(Cli, KnowsEachStyleByItsOwnNameAndSuggestsTheNearest) {
+  const std::pair<std::string, std::string> names[] = {
+      {"snake_case", "snake"},
+      {"CONSTANT_CASE", "constant"},
+      {"SCREAMING_SNAKE_CASE", "constant"},
+      {"camelCase", "camel"},
+      {"lowerCamelCase", "camel"},
+      {"UpperCamelCase", "pascal"},
+      {"Sentence case", "sentence"},
+      {"COBOL-CASE", "screaming-kebab"},
+      {"Pascal_Snake_Case", "pascal-snake"},
+      {"UPPERFLATCASE", "upper-flat"},
+      {"SNAKE", "snake"},
+      {"Dot.Case", "dot"},
+  };
+  const std::string input = "XMLHttpRequest\nfoo_bar baz\n";
+  for (const auto& [name, style] : names) {
+    const Outcome outcome = RunOn({name}, input);
+    EXPECT_EQ(outcome.exitCode, 0) << name << ": " << outcome.err;
+    EXPECT_EQ(outcome.out, RunOn({style}, input).out) << name;
+  }
+  const Outcome unknown = RunOn({"snak"}, input);
+  EXPECT_EQ(unknown.exitCode, 2);
+  EXPECT_EQ(
+      unknown.err.rfind("caseconv: unknown style 'snak'; did you mean 'snake'? Styles: snake, "
+                        "kebab, ",
+                        0),
+      0u)
+      << unknown.err;
+  EXPECT_NE(unknown.err.find("upper-flat, studly, ucwords, lcfirst"), std::string::npos);
+}
+
+TEST(Cli, CheckPrintsTheLinesNotInTheStyle) {
+  const Outcome mixed = RunOn({"--check", "snake"}, "user_id\nuserId\n\nHTTP_SERVER\nok\r\nLAST");
+  EXPECT_EQ(mixed.exitCode, 1);
+  EXPECT_EQ(mixed.out, "userId\nHTTP_SERVER\nLAST");
+  const Outcome clean = RunOn({"--check", "--affixes=_", "snake"}, "__init__\nuser_id\n");
+  EXPECT_EQ(clean.exitCode, 0);
+  EXPECT_EQ(clean.out, "");
+  EXPECT_EQ(RunOn({"--check", "studly"}, "FooBar\nfoo_bar\n").out, "foo_bar\n");
+  EXPECT_EQ(RunOn({"-z", "--check", "camel"}, "a\nb"s + '\0' + "aB"s + '\0').out, "a\nb"s + '\0');
+}
+
+TEST(Cli, OptionsAsGetoptLongReadsThem) {
+  // Abbreviated, bundled, after the style, and ended by --.
+  EXPECT_EQ(RunOn({"--nul", "camel"}, "a-b"s + '\0').out, "aB"s + '\0');
+  EXPECT_EQ(RunOn({"-zV"}, "").out, "caseconv " CASECONV_VERSION "\n");
+  EXPECT_EQ(RunOn({"camel", "--separate-numbers"}, "ab1\n").out, "ab1\n");
+  EXPECT_EQ(RunOn({"--separate-numbers", "snake"}, "ab1\n").out, "ab_1\n");
+  const Outcome ended = RunOn({"camel", "--", "--separate-numbers"}, "");
+  EXPECT_EQ(ended.exitCode, 1);
+  EXPECT_NE(ended.err.find("--separate-numbers: No such file"), std::string::npos) << ended.err;
+  // A word option with a str style, and an option without its value.
+  const Outcome refused = RunOn({"--affixes=_", "studly"}, "a\n");
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_NE(refused.err.find("for the word styles, not 'studly'"), std::string::npos)
+      << refused.err;
+  const Outcome missing = RunOn({"snake", "--joiner"}, "a\n");
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_NE(missing.err.find("needs a value"), std::string::npos) << missing.err;
+}
+
 TEST(Cli, StreamsInBoundedMemory) {
   if (kAddressSanitizer) {
     GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine: the peak is not the tool's";

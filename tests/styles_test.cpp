@@ -271,13 +271,143 @@ TEST_P(StylesModelDifferential, PiecesCutWhereTheToolCutsConvertAsTheWhole) {
           const std::string_view known = rest.substr(0, seen);
           std::size_t cut = styles::internal::ConvertiblePrefix(known, progress);
           if (known.size() - cut > hold) cut += styles::internal::CutInRun(known.substr(cut));
-          styles::internal::AppendWords(out, known.substr(0, cut), style, progress, true);
+          styles::internal::AppendWords(out, known.substr(0, cut), styles::internal::ShapeOf(style),
+                                        progress, true);
           rest.remove_prefix(cut);
           seen -= cut;
         }
-        styles::internal::AppendWords(out, rest, style, progress, false);
+        styles::internal::AppendWords(out, rest, styles::internal::ShapeOf(style), progress, false);
         ASSERT_EQ(out, styles::Convert(text, style))
             << "hold " << hold << ": " << testing::PrintToString(text);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+struct OptionCase {
+  Style style;
+  std::string input;
+  std::string expected;
+};
+
+void ExpectWith(const styles::Options& options, const std::vector<OptionCase>& cases) {
+  for (const auto& c : cases) {
+    EXPECT_EQ(styles::Convert(c.input, c.style, options), c.expected)
+        << testing::PrintToString(c.input) << " in style " << static_cast<int>(c.style);
+    std::string appended = "x";
+    styles::AppendTo(appended, c.input, c.style, options);
+    EXPECT_EQ(appended, "x" + c.expected);
+  }
+}
+
+TEST(StylesOptions, AffixesAreKeptAroundTheConvertedMiddle) {
+  ExpectWith({.affixes = "_"}, {
+                                   {Style::kSnake, "__init__", "__init__"},
+                                   {Style::kSnake, "_foo-bar_baz", "_foo_bar_baz"},
+                                   {Style::kCamel, "_foo-bar_baz", "_fooBarBaz"},
+                                   {Style::kSnake, "__FOO__", "__foo__"},
+                                   {Style::kCamel, "___", "___"},
+                                   {Style::kKebab, "_a_b_", "_a-b_"},
+                                   {Style::kSnake, "", ""},
+                                   {Style::kSnake, "no_affixes", "no_affixes"},
+                               });
+  // Several characters, above ASCII too; only the runs at the ends count.
+  ExpectWith({.affixes = "$\u00A7"}, {
+                                         {Style::kPascal, "$\u00A7foo bar$", "$\u00A7FooBar$"},
+                                         {Style::kSnake, "a$b", "a_b"},
+                                     });
+}
+
+TEST(StylesOptions, SeparateNumbersSplitsWhereLettersAndDigitsMeet) {
+  ExpectWith({.separateNumbers = true},
+             {
+                 {Style::kSnake, "addressLine1", "address_line_1"},
+                 {Style::kSnake, "IPv6Address", "i_pv_6_address"},
+                 {Style::kCamel, "word2vec", "word2Vec"},
+                 {Style::kSnake, "abc123DEF456", "abc_123_def_456"},
+                 // Digits of other scripts are digits too, and never dropped.
+                 {Style::kSnake, "x\u0663\u0664y", "x_\u0663\u0664_y"},
+                 {Style::kKebab,
+                  "a\u0301"
+                  "1",
+                  "a\u0301-1"},
+                 {Style::kSnake,
+                  "\uFFFD"
+                  "1",
+                  "\uFFFD"
+                  "1"},
+             });
+  // Without it, digits stay inside words.
+  ExpectWith({}, {{Style::kSnake, "addressLine1", "address_line1"}});
+}
+
+TEST(StylesOptions, AJoinerTakesTheStylesPlace) {
+  ExpectWith({.joiner = "::"}, {
+                                   {Style::kSnake, "XMLHttpRequest", "xml::http::request"},
+                                   {Style::kPascal, "foo bar", "Foo::Bar"},
+                               });
+  ExpectWith({.joiner = " - "}, {{Style::kTitle, "don't_stop", "Don't - Stop"}});
+  ExpectWith({.joiner = ""}, {{Style::kSnake, "foo_bar", "foobar"}});
+  ExpectWith({.joiner = "."}, {{Style::kConstant, "foo bar", "FOO.BAR"}});
+  ExpectWith({.joiner = std::string(1, '\0')}, {{Style::kSnake, "a b", "a\0b"s}});
+}
+
+TEST(StylesOptions, WordsAreTheRangesTheSegmentationFinds) {
+  const std::string text = "XMLHttpRequest O'Reilly don't \u00E9\u0301t\u00E9";
+  const std::vector<std::string_view> words = styles::Words(text);
+  const std::vector<std::string_view> expected = {
+      "XML", "Http", "Request", "O", "Reilly", "don't", "\u00E9\u0301t\u00E9"};
+  EXPECT_EQ(words, expected);
+  for (const std::string_view word : words) {
+    EXPECT_GE(word.data(), text.data());
+    EXPECT_LE(word.data() + word.size(), text.data() + text.size());
+  }
+  const std::vector<std::string_view> numbered = {"_", "address", "Line", "1"};
+  EXPECT_EQ(styles::Words("_addressLine1", {.affixes = "_", .separateNumbers = true}),
+            (std::vector<std::string_view>{"address", "Line", "1"}));
+  EXPECT_TRUE(styles::Words("-- _ ''").empty());
+}
+
+TEST(StylesOptions, IsTellsWhetherATextIsInTheStyle) {
+  EXPECT_TRUE(styles::Is("user_id", Style::kSnake));
+  EXPECT_FALSE(styles::Is("userId", Style::kSnake));
+  EXPECT_TRUE(styles::Is("userId", Style::kCamel));
+  EXPECT_FALSE(styles::Is("user__id", Style::kSnake));
+  EXPECT_TRUE(styles::Is("", Style::kSnake));
+  EXPECT_TRUE(styles::Is("__init__", Style::kSnake, {.affixes = "_"}));
+  EXPECT_FALSE(styles::Is("__init__", Style::kSnake));
+}
+
+// The option sets the differential tests run every style with.
+std::vector<std::pair<styles::Options, model::StyleOptions>> OptionSets() {
+  std::vector<std::pair<styles::Options, model::StyleOptions>> sets;
+  sets.push_back({{}, {}});
+  sets.push_back({{.affixes = "_"}, {.affixes = "_"}});
+  sets.push_back({{.separateNumbers = true}, {.separateNumbers = true}});
+  sets.push_back({{.joiner = "::"}, {.hasJoiner = true, .joiner = "::"}});
+  sets.push_back({{.joiner = ""}, {.hasJoiner = true, .joiner = ""}});
+  sets.push_back(
+      {{.affixes = "_'\u00E9", .separateNumbers = true, .joiner = "."},
+       {.affixes = "_'\u00E9", .separateNumbers = true, .hasJoiner = true, .joiner = "."}});
+  return sets;
+}
+
+TEST_P(StylesModelDifferential, EveryOptionAgainstTheModel) {
+  std::mt19937 random(17);
+  const auto sets = OptionSets();
+  for (int i = 0; i < 4000; ++i) {
+    const std::string text = RandomText(random, i % 50 == 0 ? 120 : 10);
+    for (std::size_t s = 0; s < kStyles.size(); ++s) {
+      const std::string plain = styles::Convert(text, kStyles[s]);
+      ASSERT_EQ(styles::Convert(text, kStyles[s], {}), plain) << testing::PrintToString(text);
+      for (std::size_t o = 0; o < sets.size(); ++o) {
+        ASSERT_EQ(styles::Convert(text, kStyles[s], sets[o].first),
+                  model::ConvertStyle(text, static_cast<int>(s), sets[o].second))
+            << "style " << s << ", option set " << o << ": " << testing::PrintToString(text);
       }
     }
   }

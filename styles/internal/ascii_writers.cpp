@@ -29,17 +29,18 @@ constexpr Class ClassOfBits(std::uint8_t bits) noexcept {
 // Whether a word starts at a byte of `current` bits after a byte of
 // `previous` bits, before one of `next` bits: where a run starts, or by the
 // rule inside one.
-constexpr bool StartsAsciiWord(std::uint8_t previous, std::uint8_t current,
-                               std::uint8_t next) noexcept {
+constexpr bool StartsAsciiWord(std::uint8_t previous, std::uint8_t current, std::uint8_t next,
+                               bool separateNumbers) noexcept {
   if (current == 0) return false;
-  return previous == 0 || StartsWordInRun(ClassOfBits(previous), ClassOfBits(current),
-                                          [&] { return ClassOfBits(next); });
+  return previous == 0 || StartsWordInRun(
+                              ClassOfBits(previous), ClassOfBits(current),
+                              [&] { return ClassOfBits(next); }, separateNumbers);
 }
 
 // WordStarts gives, for every byte at once, what StartsAsciiWord gives for
 // one: checked for every triple of neighbours, at the start and end of a
-// text too.
-constexpr bool MasksFollowTheRule() noexcept {
+// text too, with and without separate numbers.
+constexpr bool MasksFollowTheRule(bool separateNumbers) noexcept {
   constexpr std::uint8_t kBits[] = {0, kAsciiUpper, kAsciiLower, kAsciiDigit};
   for (const std::uint8_t previous : kBits) {
     for (const std::uint8_t current : kBits) {
@@ -54,9 +55,10 @@ constexpr bool MasksFollowTheRule() noexcept {
           lower |= std::uint64_t{text[i] == kAsciiLower} << i;
           digit |= std::uint64_t{text[i] == kAsciiDigit} << i;
         }
-        const std::uint64_t starts = WordStarts(upper, lower, digit);
+        const std::uint64_t starts = WordStarts(upper, lower, digit, separateNumbers);
         for (unsigned i = 1; i < 4; ++i) {
-          if (((starts >> i) & 1) != StartsAsciiWord(text[i - 1], text[i], text[i + 1])) {
+          if (((starts >> i) & 1) !=
+              StartsAsciiWord(text[i - 1], text[i], text[i + 1], separateNumbers)) {
             return false;
           }
         }
@@ -65,7 +67,7 @@ constexpr bool MasksFollowTheRule() noexcept {
   }
   return true;
 }
-static_assert(MasksFollowTheRule());
+static_assert(MasksFollowTheRule(false) && MasksFollowTheRule(true));
 
 // Writes the conversion of a plain-ASCII text to `to`, which has room for
 // 2 * text.size() bytes (a joiner before every byte at most); returns the
@@ -82,7 +84,7 @@ char* WritePlainAscii(char* to, std::string_view text, const Shape& shape,
   for (std::size_t i = 0; i < size; ++i) {
     const std::uint8_t next = i + 1 < size ? kAsciiAlnum[bytes[i + 1]] : std::uint8_t{0};
     if (current != 0) {
-      const bool starts = StartsAsciiWord(previous, current, next);
+      const bool starts = StartsAsciiWord(previous, current, next, shape.separateNumbers);
       if (starts && wrote) {
         first = false;
         *to = joiner;

@@ -47,15 +47,20 @@ struct Plan {
 
 // The bytes where a word starts: where a run starts, and inside one by
 // StartsWordInRun, for all 64 bytes at once.
-constexpr std::uint64_t WordStarts(std::uint64_t upper, std::uint64_t lower,
-                                   std::uint64_t digit) noexcept {
-  const std::uint64_t kept = upper | lower | digit;
-  return (kept & ~(kept << 1)) | (upper & (((lower | digit) << 1) | ((upper << 1) & (lower >> 1))));
+constexpr std::uint64_t WordStarts(std::uint64_t upper, std::uint64_t lower, std::uint64_t digit,
+                                   bool separateNumbers) noexcept {
+  const std::uint64_t letter = upper | lower;
+  const std::uint64_t kept = letter | digit;
+  const std::uint64_t byCase =
+      (kept & ~(kept << 1)) | (upper & (((lower | digit) << 1) | ((upper << 1) & (lower >> 1))));
+  if (!separateNumbers) return byCase;
+  return byCase | (digit & (letter << 1)) | (letter & (digit << 1));
 }
 
 constexpr Plan PlanOf(const AsciiMasks& masks, const Shape& shape, bool afterWord) noexcept {
   const std::uint64_t kept = masks.upper | masks.lower | masks.digit;
-  const std::uint64_t starts = WordStarts(masks.upper, masks.lower, masks.digit);
+  const std::uint64_t starts =
+      WordStarts(masks.upper, masks.lower, masks.digit, shape.separateNumbers);
   const std::uint64_t firstStart = starts & (~starts + 1);
   const std::uint64_t joined = afterWord ? starts : starts & ~firstStart;
   // Which kept bytes are upper-cased, by the form of the word they are in.

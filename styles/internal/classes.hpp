@@ -40,9 +40,15 @@ constexpr bool InWord(Class c) noexcept {
 // whose neighbours are of class `previous` (before it) and next() (after
 // it), marks skipped: at an upper- or title-case letter after a lower-case
 // letter or a digit, or after an upper-case letter when a lower-case one
-// follows (the end of an acronym). next() is asked only when that decides.
+// follows (the end of an acronym); with `separateNumbers`, also where a
+// letter and a digit meet. next() is asked only when that decides.
 template <class Next>
-constexpr bool StartsWordInRun(Class previous, Class current, Next next) {
+constexpr bool StartsWordInRun(Class previous, Class current, Next next,
+                               bool separateNumbers = false) {
+  if (separateNumbers && ((IsLetter(previous) && current == Class::kDigit) ||
+                          (previous == Class::kDigit && IsLetter(current)))) {
+    return true;
+  }
   if (current != Class::kUpper && current != Class::kTitle) return false;
   if (previous == Class::kLower || previous == Class::kDigit) return true;
   return previous == Class::kUpper && next() == Class::kLower;

@@ -1,5 +1,7 @@
 #include "styles/internal/segment.hpp"
 
+#include <vector>
+
 #include "base/append_written.hpp"
 #include "styles/internal/ascii_writers.hpp"
 #include "styles/internal/forms.hpp"
@@ -63,51 +65,21 @@ bool CanCutAfter(const Unit& unit, std::string_view text, std::size_t end) noexc
 
 }  // namespace
 
-void AppendWords(std::string& out, std::string_view text, Style style, Progress& progress,
-                 bool more) {
-  const Shape& shape = ShapeOf(style);
-  if (text.empty()) {
-    if (!more) progress.inRun = false;
-    return;
-  }
-  const bool continuing = progress.inRun;
-  progress.inRun = false;
-  // The plain writers convert texts whole: not a piece that goes on from the
-  // last one, nor one that may end inside a run that the next goes on with.
-  if (!continuing && !(more && EndsInWordByte(text))) {
-    if (text.size() <= kShortText) {
-      // Written in place; if the text turns out not to be plain, nothing is.
-      bool plain = true;
-      caseconv::base::AppendWritten(out, 2 * text.size() + kStoreSlack, [&](char* begin, char*) {
-        char* const end = WriteIfShortPlain(begin, text, shape, progress.afterWord);
-        plain = end != nullptr;
-        return plain ? end : begin;
-      });
-      if (plain) return;
-    } else if (IsPlainAscii(text)) {
-      AppendPlainAscii(out, text, shape, progress.afterWord);
-      return;
-    }
-  }
+namespace {
 
-  // A word continued from the last piece goes on in its form and case state.
-  WordCase wordCase{!continuing, continuing && progress.casedBefore};
-  // Writes text[from, to) as a word, or as the rest of the continued one.
-  const auto emit = [&](std::size_t from, std::size_t to, bool continued) {
-    if (!continued) {
-      if (progress.afterWord && shape.joiner != '\0') out.push_back(shape.joiner);
-      progress.firstWord = !progress.afterWord;
-      wordCase = WordCase{};
-    }
-    AppendWord(out, text.substr(from, to - from), progress.firstWord ? shape.first : shape.rest,
-               shape.keepsApostrophes, wordCase);
-    progress.afterWord = true;
-  };
-
+// Finds the words of text, from where `progress` stands, and hands each to
+// the sink: sink.Word(from, to, continued), `continued` when it goes on
+// with a word of an earlier piece; sink.PlainRun(from, to) for a run of
+// ASCII letters and digits bounded by separators, when the sink takes
+// those whole (sink.TakesPlainRuns()). Leaves `progress` where the text
+// ends.
+template <class Sink>
+void Segment(std::string_view text, const Shape& shape, Progress& progress, bool more,
+             bool continuing, Sink& sink) {
   std::size_t pos = 0;
   bool continues = continuing;  // the run at pos began in an earlier piece
   while (pos < text.size()) {
-    if (!continues) {
+    if (!continues && sink.TakesPlainRuns()) {
       if (const std::size_t ascii = AsciiRunLength(text, pos); ascii != 0) {
         // A run bounded by separators is a plain-ASCII text of its own; an
         // apostrophe after it may join, a mark or letter above ASCII would
@@ -119,7 +91,7 @@ void AppendWords(std::string& out, std::string_view text, Style style, Progress&
                       kAsciiClass[static_cast<unsigned char>(text[end])] == Class::kSeparator
                 : !more;
         if (bounded) {
-          AppendPlainAscii(out, text.substr(pos, ascii), shape, progress.afterWord);
+          sink.PlainRun(pos, end);
           pos = end;
           continue;
         }
@@ -142,10 +114,11 @@ void AppendWords(std::string& out, std::string_view text, Style style, Progress&
         if (!IsLetter(previous) || next >= text.size() || !IsLetter(Read(text, next).cls)) break;
         if (shape.keepsApostrophes) previous = Class::kApostrophe;
       } else {
-        if ((pos != wordStart || continues) && StartsWordInRun(previous, unit.cls, [&] {
-              return NextBase(text, next, shape.keepsApostrophes);
-            })) {
-          emit(wordStart, pos, continues);
+        if ((pos != wordStart || continues) &&
+            StartsWordInRun(
+                previous, unit.cls, [&] { return NextBase(text, next, shape.keepsApostrophes); },
+                shape.separateNumbers)) {
+          sink.Word(wordStart, pos, continues);
           continues = false;
           wordStart = pos;
         }
@@ -159,14 +132,126 @@ void AppendWords(std::string& out, std::string_view text, Style style, Progress&
       unit = Read(text, pos);
       if (unit.cls == Class::kSeparator) break;
     }
-    emit(wordStart, pos, continues);
+    sink.Word(wordStart, pos, continues);
     continues = false;
     if (reachedEnd && more) {
       progress.inRun = true;
       progress.previous = previous;
-      progress.casedBefore = wordCase.casedBefore;
+      progress.casedBefore = sink.CasedBefore();
     }
   }
+}
+
+// Writes each word in its form, with the joiner between words.
+class WordWriter {
+ public:
+  WordWriter(std::string& out, std::string_view text, const Shape& shape, Progress& progress,
+             bool continuing)
+      : out_(out),
+        text_(text),
+        shape_(shape),
+        progress_(progress),
+        wordCase_{!continuing, continuing && progress.casedBefore} {}
+
+  void Word(std::size_t from, std::size_t to, bool continued) {
+    if (!continued) {
+      if (progress_.afterWord) {
+        if (shape_.longJoiner) {
+          out_.append(shape_.joinerText);
+        } else if (shape_.joiner != '\0') {
+          out_.push_back(shape_.joiner);
+        }
+      }
+      progress_.firstWord = !progress_.afterWord;
+      wordCase_ = WordCase{};
+    }
+    AppendWord(out_, text_.substr(from, to - from),
+               progress_.firstWord ? shape_.first : shape_.rest, shape_.keepsApostrophes,
+               wordCase_);
+    progress_.afterWord = true;
+  }
+
+  // The plain writers write one-byte joiners only.
+  [[nodiscard]] bool TakesPlainRuns() const noexcept { return !shape_.longJoiner; }
+  void PlainRun(std::size_t from, std::size_t to) {
+    AppendPlainAscii(out_, text_.substr(from, to - from), shape_, progress_.afterWord);
+  }
+
+  [[nodiscard]] bool CasedBefore() const noexcept { return wordCase_.casedBefore; }
+
+ private:
+  std::string& out_;
+  std::string_view text_;
+  const Shape& shape_;
+  Progress& progress_;
+  WordCase wordCase_;
+};
+
+// Collects each word's range, a trailing apostrophe (which a split leaves
+// between two words) left out.
+class WordCollector {
+ public:
+  WordCollector(std::string_view text, std::vector<std::string_view>& words)
+      : text_(text), words_(words) {}
+
+  void Word(std::size_t from, std::size_t to, bool /*continued*/) {
+    std::string_view word = text_.substr(from, to - from);
+    while (!word.empty()) {
+      if (word.back() == '\'') {
+        word.remove_suffix(1);
+      } else if (word.size() >= 3 && word.substr(word.size() - 3) == "\u2019") {
+        word.remove_suffix(3);
+      } else {
+        break;
+      }
+    }
+    if (!word.empty()) words_.push_back(word);
+  }
+  [[nodiscard]] static bool TakesPlainRuns() noexcept { return false; }
+  void PlainRun(std::size_t, std::size_t) {}
+  [[nodiscard]] static bool CasedBefore() noexcept { return false; }
+
+ private:
+  std::string_view text_;
+  std::vector<std::string_view>& words_;
+};
+
+}  // namespace
+
+void AppendWords(std::string& out, std::string_view text, const Shape& shape, Progress& progress,
+                 bool more) {
+  if (text.empty()) {
+    if (!more) progress.inRun = false;
+    return;
+  }
+  const bool continuing = progress.inRun;
+  progress.inRun = false;
+  // The plain writers convert texts whole: not a piece that goes on from the
+  // last one, nor one that may end inside a run that the next goes on with,
+  // nor with a joiner they cannot write.
+  if (!continuing && !(more && EndsInWordByte(text)) && !shape.longJoiner) {
+    if (text.size() <= kShortText) {
+      // Written in place; if the text turns out not to be plain, nothing is.
+      bool plain = true;
+      caseconv::base::AppendWritten(out, 2 * text.size() + kStoreSlack, [&](char* begin, char*) {
+        char* const end = WriteIfShortPlain(begin, text, shape, progress.afterWord);
+        plain = end != nullptr;
+        return plain ? end : begin;
+      });
+      if (plain) return;
+    } else if (IsPlainAscii(text)) {
+      AppendPlainAscii(out, text, shape, progress.afterWord);
+      return;
+    }
+  }
+  WordWriter writer(out, text, shape, progress, continuing);
+  Segment(text, shape, progress, more, continuing, writer);
+}
+
+void CollectWords(std::string_view text, const Shape& shape, std::vector<std::string_view>& words) {
+  Progress progress;
+  WordCollector collector(text, words);
+  Segment(text, shape, progress, false, false, collector);
 }
 
 std::size_t ConvertiblePrefix(std::string_view text, const Progress& progress,

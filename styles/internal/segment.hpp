@@ -9,9 +9,10 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "styles/internal/classes.hpp"
-#include "styles/styles.hpp"
+#include "styles/internal/shapes.hpp"
 
 namespace styles::internal {
 
@@ -31,8 +32,11 @@ struct Progress {
 // says that the longer text goes on after this piece. Converting a text piece by piece gives the
 // bytes of converting it whole when each piece but the last ends at a ConvertiblePrefix or a
 // CutInRun of the text from where it starts.
-void AppendWords(std::string& out, std::string_view text, Style style, Progress& progress,
+void AppendWords(std::string& out, std::string_view text, const Shape& shape, Progress& progress,
                  bool more);
+
+// Appends the range of each word of text to `words` (see styles::Words).
+void CollectWords(std::string_view text, const Shape& shape, std::vector<std::string_view>& words);
 
 // The length of the longest prefix of text, the next piece after
 // `progress`, that ends right after a code point that certainly separates

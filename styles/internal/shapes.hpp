@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "styles/styles.hpp"
 
@@ -23,6 +24,12 @@ struct Shape {
   Form first;   // the first word's form
   Form rest;
   bool keepsApostrophes;  // a joining apostrophe is written, not dropped
+  // What options change, none of it in the rows below.
+  bool separateNumbers = false;  // a word starts where letters and digits meet
+  // A joiner the plain writers cannot write (longer than a byte, or a NUL),
+  // written instead of `joiner` when `longJoiner`.
+  bool longJoiner = false;
+  std::string_view joinerText{};
 };
 
 inline constexpr Shape kShapes[] = {
@@ -55,6 +62,24 @@ static_assert(RowsFollowTheStyles(), "kShapes has one row per Style, in its orde
 constexpr const Shape& ShapeOf(Style style) noexcept {
   const auto row = static_cast<std::size_t>(style);
   return row < std::size(kShapes) ? kShapes[row] : kShapes[0];
+}
+
+// A style's row as options change it.
+inline Shape ShapeOf(Style style, const Options& options) noexcept {
+  Shape shape = ShapeOf(style);
+  shape.separateNumbers = options.separateNumbers;
+  if (options.joiner) {
+    const std::string& joiner = *options.joiner;
+    if (joiner.empty()) {
+      shape.joiner = '\0';
+    } else if (joiner.size() == 1 && joiner[0] != '\0') {
+      shape.joiner = joiner[0];
+    } else {
+      shape.longJoiner = true;
+      shape.joinerText = joiner;
+    }
+  }
+  return shape;
 }
 
 }  // namespace styles::internal

@@ -85,7 +85,7 @@ bool KeepsApostrophes(int style) { return style == 6 || style == 11; }
 
 }  // namespace
 
-std::vector<std::u32string> StyleWords(std::string_view text, int style) {
+std::vector<std::u32string> StyleWords(std::string_view text, int style, bool separateNumbers) {
   const auto& ref = Reference();
   const bool title = KeepsApostrophes(style);
   const std::vector<char32_t> cps = Decode(text);
@@ -118,7 +118,17 @@ std::vector<std::u32string> StyleWords(std::string_view text, int style) {
     std::u32string word;
     for (std::size_t k = 0; k < run.size(); ++k) {
       bool starts = false;
-      if (k > 0 && upperOrTitle(run[k])) {
+      if (k > 0 && separateNumbers) {
+        // Where a letter and a digit meet, marks between them skipped.
+        std::size_t p = k;
+        while (p > 0 && IsMark(run[p - 1])) --p;
+        if (p > 0 && !IsMark(run[k])) {
+          const bool digitNow = ref.decimalNumber[run[k]];
+          const bool digitBefore = ref.decimalNumber[run[p - 1]];
+          starts = (digitNow && IsLetter(run[p - 1])) || (digitBefore && IsLetter(run[k]));
+        }
+      }
+      if (!starts && k > 0 && upperOrTitle(run[k])) {
         std::size_t p = k;
         while (p > 0 && IsMark(run[p - 1])) --p;
         std::size_t q = k + 1;
@@ -141,19 +151,60 @@ std::vector<std::u32string> StyleWords(std::string_view text, int style) {
   return words;
 }
 
-std::string ConvertStyle(std::string_view text, int style) {
-  const std::vector<std::u32string> words = StyleWords(text, style);
+namespace {
+
+// The characters of `affixes`, each as its bytes.
+std::vector<std::string> AffixCharacters(std::string_view affixes) {
+  std::vector<std::string> characters;
+  for (std::size_t at = 0; at < affixes.size();) {
+    const std::size_t width = DecodeAt(affixes, at).width;
+    characters.emplace_back(affixes.substr(at, width));
+    at += width;
+  }
+  return characters;
+}
+
+}  // namespace
+
+std::string ConvertStyle(std::string_view text, int style, const StyleOptions& options) {
+  // The text as code points with their bytes; the affix runs at its ends.
+  std::vector<std::string_view> units;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t width = DecodeAt(text, at).width;
+    units.push_back(text.substr(at, width));
+    at += width;
+  }
+  const std::vector<std::string> affixes = AffixCharacters(options.affixes);
+  const auto isAffix = [&](std::string_view unit) {
+    for (const auto& affix : affixes) {
+      if (unit == affix) return true;
+    }
+    return false;
+  };
+  std::size_t first = 0;
+  while (first < units.size() && isAffix(units[first])) ++first;
+  std::size_t last = units.size();
+  while (last > first && isAffix(units[last - 1])) --last;
+  std::string leading;
+  std::string middle;
+  std::string trailing;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    (i < first ? leading : i < last ? middle : trailing) += units[i];
+  }
+
+  const std::vector<std::u32string> words = StyleWords(middle, style, options.separateNumbers);
   const StyleRow& row = kStyleRows[style];
-  std::string out;
+  const std::string joiner = options.hasJoiner ? options.joiner : row.joiner;
+  std::string out = leading;
   for (std::size_t w = 0; w < words.size(); ++w) {
-    if (w > 0) out += row.joiner;
+    if (w > 0) out += joiner;
     const char form = w == 0 ? row.first : row.rest;
     const std::u32string cased = form == 'l'   ? Lower(words[w], 0)
                                  : form == 'u' ? Upper(words[w])
                                                : Capitalised(words[w]);
     for (const char32_t cp : cased) out += Encode(cp);
   }
-  return out;
+  return out + trailing;
 }
 
 }  // namespace model

@@ -14,9 +14,18 @@ namespace model {
 
 inline constexpr int kStyleCount = 16;
 
-// The words a style sees (apostrophes kept only for title and sentence).
-std::vector<std::u32string> StyleWords(std::string_view text, int style);
+// What styles::Options asks for, kept apart from the library's own type.
+struct StyleOptions {
+  std::string affixes{};  // characters kept at both ends
+  bool separateNumbers = false;
+  bool hasJoiner = false;
+  std::string joiner{};
+};
 
-std::string ConvertStyle(std::string_view text, int style);
+// The words a style sees (apostrophes kept only for title and sentence).
+std::vector<std::u32string> StyleWords(std::string_view text, int style,
+                                       bool separateNumbers = false);
+
+std::string ConvertStyle(std::string_view text, int style, const StyleOptions& options = {});
 
 }  // namespace model

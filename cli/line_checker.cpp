@@ -1,0 +1,92 @@
+#include "cli/line_checker.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include "base/write_all.hpp"
+#include "cli/line_converter.hpp"
+#include "str/internal/core.hpp"
+
+namespace cli {
+namespace {
+
+constexpr std::size_t kBlockSize = std::size_t{1} << 16;
+
+// What the tool would write for the line.
+std::string Converted(const Conversion& conversion, const styles::Options& words,
+                      std::string_view line) {
+  switch (conversion.kind) {
+    case Conversion::Kind::kStudly:
+      return str::internal::StudlyForm(line);
+    case Conversion::Kind::kUCWords:
+      return str::internal::TitleCaseWords(line);
+    case Conversion::Kind::kLCFirst:
+      return str::internal::LowerFirst(std::string(line));
+    case Conversion::Kind::kWords:
+      break;
+  }
+  return styles::Convert(line, conversion.style, words);
+}
+
+}  // namespace
+
+LineChecker::LineChecker(const Conversion& conversion, const styles::Options& words,
+                         char terminator, int outputFd)
+    : conversion_(conversion),
+      words_(words),
+      terminator_(terminator),
+      outputFd_(outputFd),
+      input_(kBlockSize) {}
+
+int LineChecker::CheckAll(int fd) {
+  for (;;) {
+    const ssize_t got = ::read(fd, input_.data(), input_.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      EndLine(false);
+      return error;
+    }
+    if (got == 0) break;
+    std::string_view text(input_.data(), static_cast<std::size_t>(got));
+    for (const void* end = nullptr;
+         (end = std::memchr(text.data(), terminator_, text.size())) != nullptr;) {
+      const auto length = static_cast<std::size_t>(static_cast<const char*>(end) - text.data());
+      line_.append(text.substr(0, length));
+      EndLine(true);
+      text.remove_prefix(length + 1);
+    }
+    line_.append(text);
+  }
+  EndLine(false);
+  return 0;
+}
+
+void LineChecker::EndLine(bool terminated) {
+  if (line_.empty() && !terminated) return;
+  std::string_view line = line_;
+  // Under the word styles a CR before the newline belongs to the terminator.
+  if (terminated && terminator_ == '\n' && conversion_.kind == Conversion::Kind::kWords &&
+      !line.empty() && line.back() == '\r') {
+    line.remove_suffix(1);
+  }
+  if (Converted(conversion_, words_, line) != line) {
+    foundAny_ = true;
+    output_.append(line_);
+    if (terminated) output_.push_back(terminator_);
+    if (output_.size() >= kBlockSize) Flush();
+  }
+  line_.clear();
+}
+
+void LineChecker::Flush() {
+  if (const int error = caseconv::base::WriteAll(outputFd_, output_); error != 0) {
+    throw WriteError{error};
+  }
+  output_.clear();
+}
+
+}  // namespace cli
