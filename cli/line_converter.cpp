@@ -48,7 +48,8 @@ LineConverter::LineConverter(Conversion conversion, const styles::Options& words
                              int outputFd)
     : conversion_(conversion),
       words_(words),
-      shape_(styles::internal::ShapeOf(conversion.style, words)),
+      acronyms_(words.acronyms),
+      shape_(styles::internal::ShapeOf(conversion.style, words, &acronyms_)),
       terminator_(terminator),
       outputFd_(outputFd),
       input_(kCarryRoom + kBlockSize) {
@@ -175,7 +176,9 @@ void LineConverter::ConvertSettledWords() {
   }
   searched_ = words.size();
   if (convert == 0) return;
-  styles::internal::AppendWords(output_, words.substr(0, convert), shape_, progress_, true);
+  // With acronyms, a short word at the end waits to be judged whole.
+  convert =
+      styles::internal::AppendWords(output_, words.substr(0, convert), shape_, progress_, true);
   pending_.erase(0, convert);
   searched_ -= std::min(searched_, convert);
   if (!words_.affixes.empty()) {

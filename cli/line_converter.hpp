@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/options.hpp"
+#include "styles/internal/acronyms.hpp"
 #include "styles/internal/affixes.hpp"
 #include "styles/internal/segment.hpp"
 #include "styles/internal/shapes.hpp"
@@ -55,6 +56,7 @@ class LineConverter {
 
   Conversion conversion_;
   const styles::Options& words_;
+  styles::internal::Acronyms acronyms_;
   styles::internal::Shape shape_;
   char terminator_;
   int outputFd_;

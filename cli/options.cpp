@@ -89,7 +89,7 @@ std::size_t Distance(std::string_view a, std::string_view b) {
   return row[b.size()];
 }
 
-enum : int { kCheck = 256, kAffixes, kSeparateNumbers, kJoiner };
+enum : int { kCheck = 256, kAffixes, kSeparateNumbers, kJoiner, kAcronyms };
 
 constexpr option kLongOptions[] = {
     {"null", no_argument, nullptr, 'z'},
@@ -97,6 +97,7 @@ constexpr option kLongOptions[] = {
     {"affixes", required_argument, nullptr, kAffixes},
     {"separate-numbers", no_argument, nullptr, kSeparateNumbers},
     {"joiner", required_argument, nullptr, kJoiner},
+    {"acronyms", required_argument, nullptr, kAcronyms},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -177,6 +178,15 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
         options.words.joiner = optarg;
         wordOption = true;
         break;
+      case kAcronyms:
+        // A comma-separated list, added to any given before.
+        for (std::string_view list = optarg; !list.empty();) {
+          const std::size_t comma = std::min(list.find(','), list.size());
+          if (comma > 0) options.words.acronyms.emplace_back(list.substr(0, comma));
+          list.remove_prefix(std::min(comma + 1, list.size()));
+        }
+        wordOption = true;
+        break;
       case ':':
         return "option " + ShellQuote(given, true) + " needs a value";
       default:
@@ -192,7 +202,7 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
            ShellQuote(NearestName(style), true) + "? Styles: " + StyleList();
   }
   if (wordOption && options.conversion.kind != Conversion::Kind::kWords) {
-    return "--affixes, --separate-numbers and --joiner are for the word styles, not " +
+    return "--affixes, --separate-numbers, --joiner and --acronyms are for the word styles, not " +
            ShellQuote(style, true);
   }
   for (; optind < argc; ++optind) options.files.emplace_back(argv[optind]);

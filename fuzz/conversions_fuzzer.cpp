@@ -47,9 +47,15 @@ void CheckStyles(std::string_view input) {
     const std::string out = styles::Convert(input, static_cast<styles::Style>(s));
     Require(out == model::ConvertStyle(input, s), "a word style differs from the model", input);
     // With every option at once, against the model's own options.
-    const styles::Options options{.affixes = "_'\u00E9", .separateNumbers = true, .joiner = "::"};
-    const model::StyleOptions modelOptions{
-        .affixes = "_'\u00E9", .separateNumbers = true, .hasJoiner = true, .joiner = "::"};
+    const styles::Options options{.affixes = "_'\u00E9",
+                                  .separateNumbers = true,
+                                  .joiner = "::",
+                                  .acronyms = {"ab", "Z\u00E9"}};
+    const model::StyleOptions modelOptions{.affixes = "_'\u00E9",
+                                           .separateNumbers = true,
+                                           .hasJoiner = true,
+                                           .joiner = "::",
+                                           .acronyms = {"ab", "Z\u00E9"}};
     Require(styles::Convert(input, static_cast<styles::Style>(s), options) ==
                 model::ConvertStyle(input, s, modelOptions),
             "a word style with options differs from the model", input);

@@ -24,6 +24,13 @@ Affixed SplitAffixes(std::string_view text, std::string_view affixes) noexcept {
   return {text.substr(0, begin), text.substr(begin, end - begin), text.substr(end)};
 }
 
+void AppendParts(std::string& out, const Affixed& parts, const internal::Shape& shape) {
+  out.append(parts.leading);
+  internal::Progress progress;
+  internal::AppendWords(out, parts.middle, shape, progress, false);
+  out.append(parts.trailing);
+}
+
 }  // namespace
 
 void AppendTo(std::string& out, std::string_view text, Style style) {
@@ -32,11 +39,9 @@ void AppendTo(std::string& out, std::string_view text, Style style) {
 }
 
 void AppendTo(std::string& out, std::string_view text, Style style, const Options& options) {
-  const Affixed parts = SplitAffixes(text, options.affixes);
-  out.append(parts.leading);
-  internal::Progress progress;
-  internal::AppendWords(out, parts.middle, internal::ShapeOf(style, options), progress, false);
-  out.append(parts.trailing);
+  const internal::Acronyms acronyms(options.acronyms);
+  AppendParts(out, SplitAffixes(text, options.affixes),
+              internal::ShapeOf(style, options, &acronyms));
 }
 
 std::string Convert(std::string_view text, Style style) {
@@ -56,13 +61,15 @@ std::string Convert(std::string_view text, Style style) {
 }
 
 std::string Convert(std::string_view text, Style style, const Options& options) {
-  if (options.affixes.empty() && !options.joiner && !options.separateNumbers) {
+  if (options.affixes.empty() && !options.joiner && !options.separateNumbers &&
+      options.acronyms.empty()) {
     return Convert(text, style);
   }
   // As without options: a short plain-ASCII middle on the stack first.
   const Affixed parts = SplitAffixes(text, options.affixes);
-  const internal::Shape shape = internal::ShapeOf(style, options);
-  if (parts.middle.size() <= internal::kShortText && !shape.longJoiner) {
+  const internal::Acronyms acronyms(options.acronyms);
+  const internal::Shape shape = internal::ShapeOf(style, options, &acronyms);
+  if (parts.middle.size() <= internal::kShortText && internal::PlainWritersFit(shape)) {
     char buffer[2 * internal::kShortText + caseconv::base::kStoreSlack];
     bool afterWord = false;
     if (const char* const end =
@@ -80,7 +87,7 @@ std::string Convert(std::string_view text, Style style, const Options& options) 
     }
   }
   std::string out;
-  AppendTo(out, text, style, options);
+  AppendParts(out, parts, shape);
   return out;
 }
 

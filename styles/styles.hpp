@@ -62,6 +62,15 @@ struct Options {
   // Written between words in place of the style's joiner, when set (an
   // empty one joins words with nothing).
   std::optional<std::string> joiner{};
+  // Words written in upper case wherever the style would capitalise them
+  // (Camel after its first word, Pascal, Train, Title, PascalSnake) and
+  // everywhere in Sentence; camel's first word stays lower case. A word
+  // matches when it equals one of these with letter case aside (both
+  // lower-cased in full, apostrophes left out). The list changes no split:
+  // words are found as without it, so with {"ID", "HTTP"}, user_id gives
+  // userID and http_server gives HTTPServer (pascal) and httpServer
+  // (camel), while userIDs splits as user|I|Ds, as it always does.
+  std::vector<std::string> acronyms{};
 };
 
 std::string Convert(std::string_view text, Style style);

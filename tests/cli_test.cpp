@@ -228,6 +228,7 @@ TEST(Cli, WordOptionsMatchTheLibraryOnLongAndVariedLines) {
       {{"--affixes=_$", "snake"}, {.affixes = "_$"}},
       {{"--affixes=_", "--separate-numbers", "camel"}, {.affixes = "_", .separateNumbers = true}},
       {{"--joiner=::", "pascal"}, {.joiner = "::"}},
+      {{"--acronyms=ab,x1", "--acronyms=B", "pascal"}, {.acronyms = {"ab", "x1", "B"}}},
       {{"--sep", "--joiner=", "--aff=_", "title"},
        {.affixes = "_", .separateNumbers = true, .joiner = ""}},
   };

@@ -261,6 +261,11 @@ TEST_P(StylesModelDifferential, PiecesCutWhereTheToolCutsConvertAsTheWhole) {
     const std::string text = RandomText(random, 60);
     for (const Style style : kStyles) {
       for (const std::size_t hold : {std::size_t{0}, std::size_t{6}, std::size_t{1} << 20}) {
+        // With acronyms, short words at a piece's end wait for the next.
+        const styles::Options options{.acronyms = hold == 6 ? std::vector<std::string>{"ab", "Zq"}
+                                                            : std::vector<std::string>{}};
+        const styles::internal::Acronyms acronyms(options.acronyms);
+        const styles::internal::Shape shape = styles::internal::ShapeOf(style, options, &acronyms);
         std::string out;
         styles::internal::Progress progress;
         std::string_view rest = text;
@@ -271,13 +276,12 @@ TEST_P(StylesModelDifferential, PiecesCutWhereTheToolCutsConvertAsTheWhole) {
           const std::string_view known = rest.substr(0, seen);
           std::size_t cut = styles::internal::ConvertiblePrefix(known, progress);
           if (known.size() - cut > hold) cut += styles::internal::CutInRun(known.substr(cut));
-          styles::internal::AppendWords(out, known.substr(0, cut), styles::internal::ShapeOf(style),
-                                        progress, true);
+          cut = styles::internal::AppendWords(out, known.substr(0, cut), shape, progress, true);
           rest.remove_prefix(cut);
           seen -= cut;
         }
-        styles::internal::AppendWords(out, rest, styles::internal::ShapeOf(style), progress, false);
-        ASSERT_EQ(out, styles::Convert(text, style))
+        styles::internal::AppendWords(out, rest, shape, progress, false);
+        ASSERT_EQ(out, styles::Convert(text, style, options))
             << "hold " << hold << ": " << testing::PrintToString(text);
       }
     }
@@ -356,6 +360,28 @@ TEST(StylesOptions, AJoinerTakesTheStylesPlace) {
   ExpectWith({.joiner = std::string(1, '\0')}, {{Style::kSnake, "a b", "a\0b"s}});
 }
 
+TEST(StylesOptions, AcronymsAreUpperCasedWhereTheStyleCapitalises) {
+  const styles::Options options{.acronyms = {"ID", "http", "Straße"}};
+  ExpectWith(options, {
+                          {Style::kCamel, "user_id", "userID"},
+                          {Style::kPascal, "http_server", "HTTPServer"},
+                          {Style::kCamel, "http_server", "httpServer"},
+                          {Style::kTitle, "user id", "User ID"},
+                          {Style::kPascalSnake, "id_http", "ID_HTTP"},
+                          {Style::kSentence, "the http id", "The HTTP ID"},
+                          {Style::kSnake, "USER_ID", "user_id"},
+                          {Style::kConstant, "user_id", "USER_ID"},
+                          // Lower-cased, not case-folded: straße matches, and is
+                          // upper-cased in full; STRASSE (strasse) does not.
+                          {Style::kPascal, "get stra\u00DFe", "GetSTRASSE"},
+                          {Style::kPascal, "get STRASSE", "GetStrasse"},
+                          // No split changes: IDs is I|Ds, and IDentity one word.
+                          {Style::kCamel, "userIDs", "userIDs"},
+                          {Style::kSnake, "userIDs", "user_i_ds"},
+                          {Style::kPascal, "identity", "Identity"},
+                      });
+}
+
 TEST(StylesOptions, WordsAreTheRangesTheSegmentationFinds) {
   const std::string text = "XMLHttpRequest O'Reilly don't \u00E9\u0301t\u00E9";
   const std::vector<std::string_view> words = styles::Words(text);
@@ -393,6 +419,8 @@ std::vector<std::pair<styles::Options, model::StyleOptions>> OptionSets() {
   sets.push_back(
       {{.affixes = "_'\u00E9", .separateNumbers = true, .joiner = "."},
        {.affixes = "_'\u00E9", .separateNumbers = true, .hasJoiner = true, .joiner = "."}});
+  const std::vector<std::string> acronyms = {"ab", "Z\u00E9", "\u03A3\u03C3", "q3", "B'a"};
+  sets.push_back({{.acronyms = acronyms}, {.acronyms = acronyms}});
   return sets;
 }
 

@@ -40,6 +40,15 @@ bool EndsInWordByte(std::string_view text) noexcept {
   return last >= 0x80 || kAsciiClass[last] != Class::kSeparator;
 }
 
+// Whether text holds at most `limit` code points, apostrophes aside.
+bool CodePointsUpTo(std::string_view text, std::size_t limit) noexcept {
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < text.size(); pos += Read(text, pos).width) {
+    if (Read(text, pos).cls != Class::kApostrophe && ++count > limit) return false;
+  }
+  return true;
+}
+
 // Whether nothing after the code point `unit`, which ends at `end` in text,
 // can change how the text up to `end` converts (see CutInRun).
 bool CanCutAfter(const Unit& unit, std::string_view text, std::size_t end) noexcept {
@@ -73,9 +82,14 @@ namespace {
 // ASCII letters and digits bounded by separators, when the sink takes
 // those whole (sink.TakesPlainRuns()). Leaves `progress` where the text
 // ends.
+//
+// With acronyms to match, a word that reaches the end of a piece that more
+// follows, and is short enough to be one, is not handed over: Segment
+// returns where it starts, with `progress` standing before it, so that it is
+// judged whole with the next piece. Otherwise it returns text.size().
 template <class Sink>
-void Segment(std::string_view text, const Shape& shape, Progress& progress, bool more,
-             bool continuing, Sink& sink) {
+std::size_t Segment(std::string_view text, const Shape& shape, Progress& progress, bool more,
+                    bool continuing, Sink& sink) {
   std::size_t pos = 0;
   bool continues = continuing;  // the run at pos began in an earlier piece
   while (pos < text.size()) {
@@ -106,6 +120,8 @@ void Segment(std::string_view text, const Shape& shape, Progress& progress, bool
     // A run of word characters and joining apostrophes.
     std::size_t wordStart = pos;
     Class previous = continues ? progress.previous : Class::kSeparator;  // the last no mark
+    bool wordStartsRun = !continues;  // and where the word began: the run's start, or
+    Class beforeWord = previous;      // after a code point of this class
     bool reachedEnd = false;
     for (;;) {
       const std::size_t next = pos + unit.width;
@@ -121,6 +137,8 @@ void Segment(std::string_view text, const Shape& shape, Progress& progress, bool
           sink.Word(wordStart, pos, continues);
           continues = false;
           wordStart = pos;
+          wordStartsRun = false;
+          beforeWord = previous;
         }
         if (unit.cls != Class::kMark) previous = unit.cls;
       }
@@ -132,6 +150,13 @@ void Segment(std::string_view text, const Shape& shape, Progress& progress, bool
       unit = Read(text, pos);
       if (unit.cls == Class::kSeparator) break;
     }
+    if (reachedEnd && more && !continues && shape.acronyms != nullptr &&
+        CodePointsUpTo(text.substr(wordStart), shape.acronyms->LongestMatch())) {
+      progress.inRun = !wordStartsRun;
+      progress.previous = beforeWord;
+      progress.casedBefore = false;
+      return wordStart;
+    }
     sink.Word(wordStart, pos, continues);
     continues = false;
     if (reachedEnd && more) {
@@ -140,6 +165,7 @@ void Segment(std::string_view text, const Shape& shape, Progress& progress, bool
       progress.casedBefore = sink.CasedBefore();
     }
   }
+  return text.size();
 }
 
 // Writes each word in its form, with the joiner between words.
@@ -151,7 +177,8 @@ class WordWriter {
         text_(text),
         shape_(shape),
         progress_(progress),
-        wordCase_{!continuing, continuing && progress.casedBefore} {}
+        wordCase_{!continuing, continuing && progress.casedBefore},
+        wordForm_(progress.firstWord ? shape.first : shape.rest) {}
 
   void Word(std::size_t from, std::size_t to, bool continued) {
     if (!continued) {
@@ -164,15 +191,18 @@ class WordWriter {
       }
       progress_.firstWord = !progress_.afterWord;
       wordCase_ = WordCase{};
+      const std::string_view word = text_.substr(from, to - from);
+      const Form form = progress_.firstWord ? shape_.first : shape_.rest;
+      wordForm_ = shape_.acronyms != nullptr && shape_.acronyms->Contains(word)
+                      ? AcronymForm(shape_, form)
+                      : form;
     }
-    AppendWord(out_, text_.substr(from, to - from),
-               progress_.firstWord ? shape_.first : shape_.rest, shape_.keepsApostrophes,
-               wordCase_);
+    AppendWord(out_, text_.substr(from, to - from), wordForm_, shape_.keepsApostrophes, wordCase_);
     progress_.afterWord = true;
   }
 
   // The plain writers write one-byte joiners only.
-  [[nodiscard]] bool TakesPlainRuns() const noexcept { return !shape_.longJoiner; }
+  [[nodiscard]] bool TakesPlainRuns() const noexcept { return PlainWritersFit(shape_); }
   void PlainRun(std::size_t from, std::size_t to) {
     AppendPlainAscii(out_, text_.substr(from, to - from), shape_, progress_.afterWord);
   }
@@ -185,6 +215,7 @@ class WordWriter {
   const Shape& shape_;
   Progress& progress_;
   WordCase wordCase_;
+  Form wordForm_ = Form::kLower;  // of the word being written
 };
 
 // Collects each word's range, a trailing apostrophe (which a split leaves
@@ -218,18 +249,18 @@ class WordCollector {
 
 }  // namespace
 
-void AppendWords(std::string& out, std::string_view text, const Shape& shape, Progress& progress,
-                 bool more) {
+std::size_t AppendWords(std::string& out, std::string_view text, const Shape& shape,
+                        Progress& progress, bool more) {
   if (text.empty()) {
     if (!more) progress.inRun = false;
-    return;
+    return 0;
   }
   const bool continuing = progress.inRun;
   progress.inRun = false;
   // The plain writers convert texts whole: not a piece that goes on from the
   // last one, nor one that may end inside a run that the next goes on with,
   // nor with a joiner they cannot write.
-  if (!continuing && !(more && EndsInWordByte(text)) && !shape.longJoiner) {
+  if (!continuing && !(more && EndsInWordByte(text)) && PlainWritersFit(shape)) {
     if (text.size() <= kShortText) {
       // Written in place; if the text turns out not to be plain, nothing is.
       bool plain = true;
@@ -238,14 +269,14 @@ void AppendWords(std::string& out, std::string_view text, const Shape& shape, Pr
         plain = end != nullptr;
         return plain ? end : begin;
       });
-      if (plain) return;
+      if (plain) return text.size();
     } else if (IsPlainAscii(text)) {
       AppendPlainAscii(out, text, shape, progress.afterWord);
-      return;
+      return text.size();
     }
   }
   WordWriter writer(out, text, shape, progress, continuing);
-  Segment(text, shape, progress, more, continuing, writer);
+  return Segment(text, shape, progress, more, continuing, writer);
 }
 
 void CollectWords(std::string_view text, const Shape& shape, std::vector<std::string_view>& words) {

@@ -32,8 +32,11 @@ struct Progress {
 // says that the longer text goes on after this piece. Converting a text piece by piece gives the
 // bytes of converting it whole when each piece but the last ends at a ConvertiblePrefix or a
 // CutInRun of the text from where it starts.
-void AppendWords(std::string& out, std::string_view text, const Shape& shape, Progress& progress,
-                 bool more);
+// Returns how much of text it converted: all of it, but with acronyms to
+// match (Shape::acronyms) a short word at the end of a piece that more
+// follows waits, and is to be handed over again with what follows.
+std::size_t AppendWords(std::string& out, std::string_view text, const Shape& shape,
+                        Progress& progress, bool more);
 
 // Appends the range of each word of text to `words` (see styles::Words).
 void CollectWords(std::string_view text, const Shape& shape, std::vector<std::string_view>& words);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "styles/internal/acronyms.hpp"
 #include "styles/styles.hpp"
 
 namespace styles::internal {
@@ -30,7 +31,22 @@ struct Shape {
   // written instead of `joiner` when `longJoiner`.
   bool longJoiner = false;
   std::string_view joinerText{};
+  // Words written in upper case where the style capitalises (and, in
+  // Sentence, everywhere); null: none.
+  const Acronyms* acronyms = nullptr;
 };
+
+// Whether the plain writers can write the shape: one-byte joiners, no
+// acronyms to look for.
+constexpr bool PlainWritersFit(const Shape& shape) noexcept {
+  return !shape.longJoiner && shape.acronyms == nullptr;
+}
+
+// The form a word takes: a listed acronym is upper-cased where the style
+// capitalises, and everywhere in Sentence.
+constexpr Form AcronymForm(const Shape& shape, Form form) noexcept {
+  return form == Form::kCapital || shape.style == Style::kSentence ? Form::kUpper : form;
+}
 
 inline constexpr Shape kShapes[] = {
     {Style::kSnake, '_', Form::kLower, Form::kLower, false},
@@ -64,9 +80,12 @@ constexpr const Shape& ShapeOf(Style style) noexcept {
   return row < std::size(kShapes) ? kShapes[row] : kShapes[0];
 }
 
-// A style's row as options change it.
-inline Shape ShapeOf(Style style, const Options& options) noexcept {
+// A style's row as options change it; `acronyms` (Options::acronyms
+// prepared) must outlive the shape.
+inline Shape ShapeOf(Style style, const Options& options,
+                     const Acronyms* acronyms = nullptr) noexcept {
   Shape shape = ShapeOf(style);
+  if (acronyms != nullptr && !acronyms->empty()) shape.acronyms = acronyms;
   shape.separateNumbers = options.separateNumbers;
   if (options.joiner) {
     const std::string& joiner = *options.joiner;

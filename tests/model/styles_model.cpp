@@ -1,5 +1,7 @@
 #include "tests/model/styles_model.hpp"
 
+#include <algorithm>
+
 #include "tests/model/model.hpp"
 #include "tests/model/unicode_reference.hpp"
 
@@ -194,11 +196,29 @@ std::string ConvertStyle(std::string_view text, int style, const StyleOptions& o
 
   const std::vector<std::u32string> words = StyleWords(middle, style, options.separateNumbers);
   const StyleRow& row = kStyleRows[style];
+  // Acronyms and words compared by their full lower-case mappings, code
+  // point by code point, apostrophes left out.
+  const auto folded = [](const std::u32string& word) {
+    std::u32string out;
+    for (const char32_t cp : word) {
+      if (!IsApostrophe(cp)) out += Full(Reference().fullLower, Reference().lower, cp);
+    }
+    return out;
+  };
+  std::vector<std::u32string> acronyms;
+  for (const auto& acronym : options.acronyms) {
+    const std::vector<char32_t> cps = Decode(acronym);
+    if (!cps.empty()) acronyms.push_back(folded(std::u32string(cps.begin(), cps.end())));
+  }
   const std::string joiner = options.hasJoiner ? options.joiner : row.joiner;
   std::string out = leading;
   for (std::size_t w = 0; w < words.size(); ++w) {
     if (w > 0) out += joiner;
-    const char form = w == 0 ? row.first : row.rest;
+    char form = w == 0 ? row.first : row.rest;
+    if (std::find(acronyms.begin(), acronyms.end(), folded(words[w])) != acronyms.end() &&
+        (form == 'c' || style == 11)) {
+      form = 'u';
+    }
     const std::u32string cased = form == 'l'   ? Lower(words[w], 0)
                                  : form == 'u' ? Upper(words[w])
                                                : Capitalised(words[w]);

@@ -20,6 +20,7 @@ struct StyleOptions {
   bool separateNumbers = false;
   bool hasJoiner = false;
   std::string joiner{};
+  std::vector<std::string> acronyms{};
 };
 
 // The words a style sees (apostrophes kept only for title and sentence).
