@@ -43,22 +43,24 @@ void CheckStyles(std::string_view input) {
   static_assert(model::kStyleCount == static_cast<int>(styles::Style::kUpperFlat) + 1);
   constexpr char kJoiners[] = {'_', '-', '_', '\0', '\0', '-', ' ',  '.',
                                '/', ' ', ' ', ' ',  '-',  '_', '\0', '\0'};
+  // With every option at once, against the model's own options, in one
+  // style a run (the model is slow; the input picks which).
+  const int optionStyle = static_cast<int>(input.size() % model::kStyleCount);
+  const styles::Options options{.affixes = "_'\u00E9",
+                                .separateNumbers = true,
+                                .joiner = "::",
+                                .acronyms = {"ab", "Z\u00E9"}};
+  const model::StyleOptions modelOptions{.affixes = "_'\u00E9",
+                                         .separateNumbers = true,
+                                         .hasJoiner = true,
+                                         .joiner = "::",
+                                         .acronyms = {"ab", "Z\u00E9"}};
+  Require(styles::Convert(input, static_cast<styles::Style>(optionStyle), options) ==
+              model::ConvertStyle(input, optionStyle, modelOptions),
+          "a word style with options differs from the model", input);
   for (int s = 0; s < model::kStyleCount; ++s) {
     const std::string out = styles::Convert(input, static_cast<styles::Style>(s));
     Require(out == model::ConvertStyle(input, s), "a word style differs from the model", input);
-    // With every option at once, against the model's own options.
-    const styles::Options options{.affixes = "_'\u00E9",
-                                  .separateNumbers = true,
-                                  .joiner = "::",
-                                  .acronyms = {"ab", "Z\u00E9"}};
-    const model::StyleOptions modelOptions{.affixes = "_'\u00E9",
-                                           .separateNumbers = true,
-                                           .hasJoiner = true,
-                                           .joiner = "::",
-                                           .acronyms = {"ab", "Z\u00E9"}};
-    Require(styles::Convert(input, static_cast<styles::Style>(s), options) ==
-                model::ConvertStyle(input, s, modelOptions),
-            "a word style with options differs from the model", input);
     Require(model::IsWellFormed(out), "a word style wrote ill-formed UTF-8", input);
     if (kJoiners[s] != '\0' && !out.empty()) {
       const char joiner = kJoiners[s];

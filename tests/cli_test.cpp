@@ -417,7 +417,9 @@ TEST(Cli, WordStylesHoldNoLongRunUnderA64MiBAddressSpace) {
   }
   // A 500 MiB line without a separator (ASCII letters and CJK, one word)
   // and a 150 MiB line of apostrophes (each separates), piped through the
-  // tool under a 64 MiB limit, checked by checksum as they stream by.
+  // tool under a 64 MiB limit, checked by checksum as they stream by. The
+  // seven styles cover every form and joiner kind; the others take the same
+  // path, and the piece test checks their bytes where the tool cuts.
   const std::string script = R"sh(
 set -euo pipefail
 tool=$1 style=$2 first=$3 rest=$4
