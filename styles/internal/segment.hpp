@@ -29,12 +29,12 @@ struct Progress {
 
 // Appends the conversion of `text`, the piece of a longer text that follows
 // those which brought `progress` where it is, and updates `progress`. `more`
-// says that the longer text goes on after this piece. Converting a text piece by piece gives the
-// bytes of converting it whole when each piece but the last ends at a ConvertiblePrefix or a
-// CutInRun of the text from where it starts.
-// Returns how much of text it converted: all of it, but with acronyms to
-// match (Shape::acronyms) a short word at the end of a piece that more
-// follows waits, and is to be handed over again with what follows.
+// says that the longer text goes on after this piece. Converting a text
+// piece by piece gives the bytes of converting it whole when each piece but
+// the last ends at a ConvertiblePrefix or a CutInRun of the text from where
+// it starts. Returns how much of text it converted: all of it, except that
+// with acronyms to match (Shape::acronyms) a short word at the end of a
+// piece that more follows waits, to be handed over again with what follows.
 std::size_t AppendWords(std::string& out, std::string_view text, const Shape& shape,
                         Progress& progress, bool more);
 
