@@ -73,6 +73,8 @@ constexpr std::string_view kUsage =
     "      --acronyms=WORD[,WORD]...\n"
     "                           write these words in upper case where the style\n"
     "                           capitalises (userID, HTTPServer)\n"
+    "      --locale=tr|az|lt    apply that language's case mappings (Istanbul ->\n"
+    "                           \u0131stanbul under snake with tr)\n"
     "  -h, --help               print this help and exit\n"
     "  -V, --version            print the version and exit\n"
     "The word options are for the word styles only. Long options may be\n"

@@ -89,7 +89,7 @@ std::size_t Distance(std::string_view a, std::string_view b) {
   return row[b.size()];
 }
 
-enum : int { kCheck = 256, kAffixes, kSeparateNumbers, kJoiner, kAcronyms };
+enum : int { kCheck = 256, kAffixes, kSeparateNumbers, kJoiner, kAcronyms, kLocale };
 
 constexpr option kLongOptions[] = {
     {"null", no_argument, nullptr, 'z'},
@@ -98,6 +98,7 @@ constexpr option kLongOptions[] = {
     {"separate-numbers", no_argument, nullptr, kSeparateNumbers},
     {"joiner", required_argument, nullptr, kJoiner},
     {"acronyms", required_argument, nullptr, kAcronyms},
+    {"locale", required_argument, nullptr, kLocale},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -187,6 +188,20 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
         }
         wordOption = true;
         break;
+      case kLocale: {
+        const std::string_view locale = optarg;
+        if (locale == "tr") {
+          options.words.locale = styles::Locale::kTr;
+        } else if (locale == "az") {
+          options.words.locale = styles::Locale::kAz;
+        } else if (locale == "lt") {
+          options.words.locale = styles::Locale::kLt;
+        } else {
+          return "unknown locale " + ShellQuote(locale, true) + " (tr, az or lt)";
+        }
+        wordOption = true;
+        break;
+      }
       case ':':
         return "option " + ShellQuote(given, true) + " needs a value";
       default:
@@ -202,7 +217,8 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
            ShellQuote(NearestName(style), true) + "? Styles: " + StyleList();
   }
   if (wordOption && options.conversion.kind != Conversion::Kind::kWords) {
-    return "--affixes, --separate-numbers, --joiner and --acronyms are for the word styles, not " +
+    return "--affixes, --separate-numbers, --joiner, --acronyms and --locale are for the word "
+           "styles, not " +
            ShellQuote(style, true);
   }
   for (; optind < argc; ++optind) options.files.emplace_back(argv[optind]);

@@ -46,15 +46,18 @@ void CheckStyles(std::string_view input) {
   // With every option at once, against the model's own options, in one
   // style a run (the model is slow; the input picks which).
   const int optionStyle = static_cast<int>(input.size() % model::kStyleCount);
-  const styles::Options options{.affixes = "_'\u00E9",
-                                .separateNumbers = true,
-                                .joiner = "::",
-                                .acronyms = {"ab", "Z\u00E9"}};
+  const styles::Options options{
+      .affixes = "_'\u00E9",
+      .separateNumbers = true,
+      .joiner = "::",
+      .acronyms = {"ab", "Z\u00E9"},
+      .locale = input.size() % 2 == 0 ? styles::Locale::kTr : styles::Locale::kLt};
   const model::StyleOptions modelOptions{.affixes = "_'\u00E9",
                                          .separateNumbers = true,
                                          .hasJoiner = true,
                                          .joiner = "::",
-                                         .acronyms = {"ab", "Z\u00E9"}};
+                                         .acronyms = {"ab", "Z\u00E9"},
+                                         .locale = input.size() % 2 == 0 ? "tr" : "lt"};
   Require(styles::Convert(input, static_cast<styles::Style>(optionStyle), options) ==
               model::ConvertStyle(input, optionStyle, modelOptions),
           "a word style with options differs from the model", input);

@@ -62,7 +62,7 @@ std::string Convert(std::string_view text, Style style) {
 
 std::string Convert(std::string_view text, Style style, const Options& options) {
   if (options.affixes.empty() && !options.joiner && !options.separateNumbers &&
-      options.acronyms.empty()) {
+      options.acronyms.empty() && options.locale == Locale::kRoot) {
     return Convert(text, style);
   }
   // As without options: a short plain-ASCII middle on the stack first.

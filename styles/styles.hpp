@@ -46,6 +46,11 @@ enum class Style {
   kUpperFlat,       // XMLHTTPREQUEST
 };
 
+// Language-specific case mappings (Unicode's Special_Casing for Turkish,
+// Azerbaijani and Lithuanian, with their conditions); kRoot, the default,
+// has none. Never taken from the environment.
+enum class Locale : unsigned char { kRoot, kTr, kAz, kLt };
+
 // What a conversion does besides its style. The defaults change nothing:
 // Convert(text, style, {}) == Convert(text, style).
 struct Options {
@@ -71,6 +76,10 @@ struct Options {
   // userID and http_server gives HTTPServer (pascal) and httpServer
   // (camel), while userIDs splits as user|I|Ds, as it always does.
   std::vector<std::string> acronyms{};
+  // Under kTr and kAz: Istanbul -> ıstanbul (snake), istanbul -> İSTANBUL
+  // (constant); under kLt, a dot above is kept on a lower-cased i, j or į
+  // that carries another accent, and dropped when upper-casing.
+  Locale locale = Locale::kRoot;
 };
 
 std::string Convert(std::string_view text, Style style);

@@ -212,7 +212,8 @@ TEST(Cli, WordOptionsMatchTheLibraryOnLongAndVariedLines) {
   // than a read, with long runs of affixes at either end and inside, must
   // come out as the library converts them whole.
   std::mt19937 random(8);
-  const std::string pieces[] = {"a", "B", "-", "_", "__", " ", "\u00E9", "7", "x1", "\xFF", "$"};
+  const std::string pieces[] = {"a", "B",  "-",    "_", "__", " ", "\u00E9",
+                                "7", "x1", "\xFF", "$", "I",  "i", "\u0307"};
   std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
   std::vector<std::string> lines;
   for (int i = 0; i < 200; ++i) {
@@ -229,6 +230,9 @@ TEST(Cli, WordOptionsMatchTheLibraryOnLongAndVariedLines) {
       {{"--affixes=_", "--separate-numbers", "camel"}, {.affixes = "_", .separateNumbers = true}},
       {{"--joiner=::", "pascal"}, {.joiner = "::"}},
       {{"--acronyms=ab,x1", "--acronyms=B", "pascal"}, {.acronyms = {"ab", "x1", "B"}}},
+      {{"--locale=tr", "snake"}, {.locale = styles::Locale::kTr}},
+      {{"--locale=lt", "--acronyms=ai", "pascal"},
+       {.acronyms = {"ai"}, .locale = styles::Locale::kLt}},
       {{"--sep", "--joiner=", "--aff=_", "title"},
        {.affixes = "_", .separateNumbers = true, .joiner = ""}},
   };

@@ -382,6 +382,40 @@ TEST(StylesOptions, AcronymsAreUpperCasedWhereTheStyleCapitalises) {
                       });
 }
 
+TEST(StylesOptions, LocalesApplyTheirMappingsWithTheirConditions) {
+  using styles::Locale;
+  for (const Locale turkic : {Locale::kTr, Locale::kAz}) {
+    ExpectWith({.locale = turkic}, {
+                                       {Style::kSnake, "Istanbul", "\u0131stanbul"},
+                                       {Style::kConstant, "istanbul", "\u0130STANBUL"},
+                                       {Style::kSnake, "\u0130stanbul", "istanbul"},
+                                       {Style::kPascal, "ist", "\u0130st"},
+                                       // I with a dot above: i, the dot gone.
+                                       {Style::kSnake, "I\u0307x", "ix"},
+                                       // ...below marks between them too.
+                                       {Style::kSnake, "I\u0316\u0307", "i\u0316"},
+                                       // Another mark above in between: no.
+                                       {Style::kSnake, "I\u0301\u0307", "\u0131\u0301\u0307"},
+                                       {Style::kCamel, "payment_method_id", "paymentMethod\u0130d"},
+                                   });
+  }
+  ExpectWith({.locale = Locale::kLt}, {
+                                          // More_Above: the dot kept on i under another accent.
+                                          {Style::kSnake, "I\u0300", "i\u0307\u0300"},
+                                          {Style::kSnake, "J\u0316\u0301", "j\u0307\u0316\u0301"},
+                                          {Style::kSnake, "\u00CC", "i\u0307\u0300"},
+                                          {Style::kSnake, "I", "i"},
+                                          // After_Soft_Dotted: the dot dropped when upper-casing.
+                                          {Style::kConstant, "i\u0307", "I"},
+                                          // Capitalised, the dot is lower-cased, and stays.
+                                          {Style::kPascal, "i\u0307x", "I\u0307x"},
+                                          {Style::kConstant, "i\u0301\u0307", "I\u0301\u0307"},
+                                      });
+  // The root locale, the default, has none of it.
+  ExpectWith({},
+             {{Style::kSnake, "Istanbul", "istanbul"}, {Style::kConstant, "i\u0307", "I\u0307"}});
+}
+
 TEST(StylesOptions, WordsAreTheRangesTheSegmentationFinds) {
   const std::string text = "XMLHttpRequest O'Reilly don't \u00E9\u0301t\u00E9";
   const std::vector<std::string_view> words = styles::Words(text);
@@ -421,14 +455,23 @@ std::vector<std::pair<styles::Options, model::StyleOptions>> OptionSets() {
        {.affixes = "_'\u00E9", .separateNumbers = true, .hasJoiner = true, .joiner = "."}});
   const std::vector<std::string> acronyms = {"ab", "Z\u00E9", "\u03A3\u03C3", "q3", "B'a"};
   sets.push_back({{.acronyms = acronyms}, {.acronyms = acronyms}});
+  sets.push_back({{.locale = styles::Locale::kTr}, {.locale = "tr"}});
+  sets.push_back({{.locale = styles::Locale::kLt}, {.locale = "lt"}});
   return sets;
 }
 
 TEST_P(StylesModelDifferential, EveryOptionAgainstTheModel) {
   std::mt19937 random(17);
   const auto sets = OptionSets();
+  // The pieces, and what the locales' conditions read: I, i, J, Į, their
+  // accented forms, and marks above (230) and below (220).
+  std::vector<std::string> pieces = kPieces;
+  for (const char* piece :
+       {"I", "i", "J", "\u012E", "\u00CC", "\u0307", "\u0300", "\u0316", "\u0327", "1"}) {
+    pieces.emplace_back(piece);
+  }
   for (int i = 0; i < 4000; ++i) {
-    const std::string text = RandomText(random, i % 50 == 0 ? 120 : 10);
+    const std::string text = testing_support::RandomText(random, pieces, i % 50 == 0 ? 120 : 10);
     for (std::size_t s = 0; s < kStyles.size(); ++s) {
       const std::string plain = styles::Convert(text, kStyles[s]);
       ASSERT_EQ(styles::Convert(text, kStyles[s], {}), plain) << testing::PrintToString(text);

@@ -57,6 +57,10 @@ TEST(UnicodeTables, WordStyleTablesMatchReferenceForEveryCodePoint) {
     ASSERT_EQ(unicode::KindOf(cp), expected) << Hex(cp);
     ASSERT_EQ(unicode::IsCased(cp), ref.cased[cp]) << Hex(cp);
     ASSERT_EQ(unicode::IsCaseIgnorable(cp), ref.caseIgnorable[cp]) << Hex(cp);
+    ASSERT_EQ(unicode::IsCombiningAbove(cp), ref.combiningAbove[cp]) << Hex(cp);
+    ASSERT_EQ(unicode::IsCombiningOther(cp), ref.combiningOther[cp]) << Hex(cp);
+    ASSERT_EQ(unicode::IsSoftDotted(cp), ref.softDotted[cp]) << Hex(cp);
+    ASSERT_FALSE(ref.combiningAbove[cp] && ref.combiningOther[cp]) << Hex(cp);
     ASSERT_EQ(Mapped(cp, unicode::Case::kLower), FullOf(ref.fullLower, ref.lower, cp)) << Hex(cp);
     ASSERT_EQ(Mapped(cp, unicode::Case::kUpper), FullOf(ref.fullUpper, ref.upper, cp)) << Hex(cp);
     ASSERT_EQ(Mapped(cp, unicode::Case::kTitle), FullOf(ref.fullTitle, ref.title, cp)) << Hex(cp);
@@ -65,6 +69,17 @@ TEST(UnicodeTables, WordStyleTablesMatchReferenceForEveryCodePoint) {
   EXPECT_EQ(unicode::tables::kCapitalSigma, ref.finalSigmaFrom);
   EXPECT_EQ(unicode::tables::kFinalSmallSigma, ref.finalSigmaTo);
   EXPECT_EQ(unicode::KindOf(0x110000), Kind::kOther);
+  // A few combining classes known by heart, and the size of the
+  // language-specific list (SpecialCasing.txt of 12.0: 45 mappings over
+  // tr, az and lt, each in three cases).
+  EXPECT_TRUE(unicode::IsCombiningAbove(0x0301));  // acute, 230
+  EXPECT_TRUE(unicode::IsCombiningAbove(0x0307));  // dot above, 230
+  EXPECT_TRUE(unicode::IsCombiningOther(0x0316));  // grave below, 220
+  EXPECT_TRUE(unicode::IsCombiningOther(0x0327));  // cedilla, 202
+  EXPECT_FALSE(unicode::IsCombiningAbove(U'a') || unicode::IsCombiningOther(U'a'));
+  EXPECT_TRUE(unicode::IsSoftDotted(U'i') && unicode::IsSoftDotted(U'j'));
+  EXPECT_EQ(ref.localeMappings.size(), unicode::tables::kLocaleMappings.size());
+  EXPECT_EQ(unicode::tables::kLocaleMappings.size(), 45u);
 }
 
 TEST(UnicodeTables, SeparatorsAboveAsciiAreTheOnesTheVectorKernelsKnowByTheirBytes) {

@@ -49,6 +49,7 @@ static_assert(StyleTablesAreConsistent());
 }  // namespace detail
 
 constexpr Kind KindOf(char32_t codePoint) noexcept {
+  static_assert(tables::kKindMask < tables::kCased);
   return static_cast<Kind>(detail::StyleRecordOf(codePoint).flags & tables::kKindMask);
 }
 
@@ -58,6 +59,19 @@ constexpr bool IsCased(char32_t codePoint) noexcept {
 
 constexpr bool IsCaseIgnorable(char32_t codePoint) noexcept {
   return (detail::StyleRecordOf(codePoint).flags & tables::kCaseIgnorable) != 0;
+}
+
+// Canonical combining class 230 (Above), and any class but 0 and 230: what
+// the conditions of the language-specific mappings read.
+constexpr bool IsCombiningAbove(char32_t codePoint) noexcept {
+  return (detail::StyleRecordOf(codePoint).flags & tables::kCombiningAbove) != 0;
+}
+constexpr bool IsCombiningOther(char32_t codePoint) noexcept {
+  return (detail::StyleRecordOf(codePoint).flags & tables::kCombiningOther) != 0;
+}
+
+constexpr bool IsSoftDotted(char32_t codePoint) noexcept {
+  return (detail::StyleRecordOf(codePoint).flags & tables::kSoftDotted) != 0;
 }
 
 // A full case mapping: one to three code points.

@@ -21,7 +21,9 @@ struct WordCase {
 // Final_Sigma looks only inside `word`, so a word cut into pieces gives the
 // bytes of the whole word when no piece but the last ends in a capital
 // sigma or a case-ignorable code point.
+// Under a locale, its language-specific mappings come first; their
+// conditions look only at the marks next to a letter, which stay in its word.
 void AppendWord(std::string& out, std::string_view word, Form form, bool keepApostrophes,
-                WordCase& wordCase);
+                WordCase& wordCase, Locale locale = Locale::kRoot);
 
 }  // namespace styles::internal

@@ -52,6 +52,9 @@ bool CodePointsUpTo(std::string_view text, std::size_t limit) noexcept {
 // Whether nothing after the code point `unit`, which ends at `end` in text,
 // can change how the text up to `end` converts (see CutInRun).
 bool CanCutAfter(const Unit& unit, std::string_view text, std::size_t end) noexcept {
+  // Never between a letter and its marks: the conditions of the
+  // language-specific mappings read them together.
+  if (end >= text.size() || Read(text, end).cls == Class::kMark) return false;
   switch (unit.cls) {
     case Class::kLower:
     case Class::kOtherLetter:
@@ -197,7 +200,8 @@ class WordWriter {
                       ? AcronymForm(shape_, form)
                       : form;
     }
-    AppendWord(out_, text_.substr(from, to - from), wordForm_, shape_.keepsApostrophes, wordCase_);
+    AppendWord(out_, text_.substr(from, to - from), wordForm_, shape_.keepsApostrophes, wordCase_,
+               shape_.locale);
     progress_.afterWord = true;
   }
 

@@ -55,9 +55,10 @@ std::size_t ConvertiblePrefix(std::string_view text, const Progress& progress,
 // code points, after which nothing in text can change how the bytes before
 // the cut convert: after a letter, digit or U+FFFD that is not
 // case-ignorable, not a capital sigma (Final_Sigma looks on to the end of
-// its word) and, for an upper- or title-case letter, followed in text by a
-// word character that is no lower-case letter, mark or apostrophe (the
-// acronym rule looks one letter on). Returns the length before the cut, or
+// its word), followed in text by a code point that is no mark (the
+// language-specific mappings read a letter's marks) and, after an upper- or
+// title-case letter, by a word character that is no lower-case letter or
+// apostrophe (the acronym rule looks one letter on). Returns the length before the cut, or
 // 0 if there is none there: a text that ends in a run of marks or other
 // case-ignorable code points waits until the run ends.
 std::size_t CutInRun(std::string_view text) noexcept;

@@ -26,7 +26,8 @@ struct Shape {
   Form rest;
   bool keepsApostrophes;  // a joining apostrophe is written, not dropped
   // What options change, none of it in the rows below.
-  bool separateNumbers = false;  // a word starts where letters and digits meet
+  bool separateNumbers = false;   // a word starts where letters and digits meet
+  Locale locale = Locale::kRoot;  // whose language-specific mappings apply
   // A joiner the plain writers cannot write (longer than a byte, or a NUL),
   // written instead of `joiner` when `longJoiner`.
   bool longJoiner = false;
@@ -39,7 +40,7 @@ struct Shape {
 // Whether the plain writers can write the shape: one-byte joiners, no
 // acronyms to look for.
 constexpr bool PlainWritersFit(const Shape& shape) noexcept {
-  return !shape.longJoiner && shape.acronyms == nullptr;
+  return !shape.longJoiner && shape.acronyms == nullptr && shape.locale == Locale::kRoot;
 }
 
 // The form a word takes: a listed acronym is upper-cased where the style
@@ -86,6 +87,7 @@ inline Shape ShapeOf(Style style, const Options& options,
                      const Acronyms* acronyms = nullptr) noexcept {
   Shape shape = ShapeOf(style);
   if (acronyms != nullptr && !acronyms->empty()) shape.acronyms = acronyms;
+  shape.locale = options.locale;
   shape.separateNumbers = options.separateNumbers;
   if (options.joiner) {
     const std::string& joiner = *options.joiner;

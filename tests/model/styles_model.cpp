@@ -46,11 +46,51 @@ bool IsFinalSigma(const std::u32string& word, std::size_t i) {
   return before && !after;
 }
 
-std::u32string Lower(const std::u32string& word, std::size_t from) {
+// The language-specific mapping of word[i] to `casing`, if one applies: the
+// conditions read straight from their definitions over the word.
+const std::vector<char32_t>* LocaleMapping(const std::string& locale, const std::string& casing,
+                                           const std::u32string& word, std::size_t i) {
+  if (locale.empty()) return nullptr;
+  const auto& ref = Reference();
+  const auto starter = [&](char32_t cp) {
+    return !ref.combiningAbove[cp] && !ref.combiningOther[cp];
+  };
+  const auto holds = [&](const std::string& condition) {
+    if (condition == "-") return true;
+    if (condition == "After_I" || condition == "After_Soft_Dotted") {
+      for (std::size_t j = i; j-- > 0;) {
+        if (condition == "After_I" ? word[j] == U'I' : ref.softDotted[word[j]]) return true;
+        if (starter(word[j]) || ref.combiningAbove[word[j]]) return false;
+      }
+      return false;
+    }
+    // Not_Before_Dot, More_Above: what follows.
+    for (std::size_t j = i + 1; j < word.size(); ++j) {
+      if (condition == "Not_Before_Dot" ? word[j] == 0x0307 : ref.combiningAbove[word[j]]) {
+        return condition == "More_Above";
+      }
+      if (starter(word[j]) || ref.combiningAbove[word[j]]) break;
+    }
+    return condition == "Not_Before_Dot";
+  };
+  // Conditional entries before unconditional ones.
+  for (const bool conditional : {true, false}) {
+    for (const auto& mapping : ref.localeMappings) {
+      if (mapping.locale != locale || mapping.casing != casing || mapping.from != word[i]) continue;
+      if ((mapping.condition != "-") != conditional) continue;
+      if (holds(mapping.condition)) return &mapping.to;
+    }
+  }
+  return nullptr;
+}
+
+std::u32string Lower(const std::u32string& word, std::size_t from, const std::string& locale = {}) {
   const auto& ref = Reference();
   std::u32string out;
   for (std::size_t i = from; i < word.size(); ++i) {
-    if (word[i] == ref.finalSigmaFrom && IsFinalSigma(word, i)) {
+    if (const auto* special = LocaleMapping(locale, "Lowercase", word, i)) {
+      out.append(special->begin(), special->end());
+    } else if (word[i] == ref.finalSigmaFrom && IsFinalSigma(word, i)) {
       out += ref.finalSigmaTo;
     } else {
       out += Full(ref.fullLower, ref.lower, word[i]);
@@ -59,14 +99,24 @@ std::u32string Lower(const std::u32string& word, std::size_t from) {
   return out;
 }
 
-std::u32string Upper(const std::u32string& word) {
+std::u32string Upper(const std::u32string& word, const std::string& locale = {}) {
   std::u32string out;
-  for (const char32_t cp : word) out += Full(Reference().fullUpper, Reference().upper, cp);
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (const auto* special = LocaleMapping(locale, "Uppercase", word, i)) {
+      out.append(special->begin(), special->end());
+    } else {
+      out += Full(Reference().fullUpper, Reference().upper, word[i]);
+    }
+  }
   return out;
 }
 
-std::u32string Capitalised(const std::u32string& word) {
-  return Full(Reference().fullTitle, Reference().title, word[0]) + Lower(word, 1);
+std::u32string Capitalised(const std::u32string& word, const std::string& locale = {}) {
+  const auto* special = LocaleMapping(locale, "Titlecase", word, 0);
+  const std::u32string first = special != nullptr
+                                   ? std::u32string(special->begin(), special->end())
+                                   : Full(Reference().fullTitle, Reference().title, word[0]);
+  return first + Lower(word, 1, locale);
 }
 
 // Each style: its joiner, and how its first and its other words are cased
@@ -219,9 +269,9 @@ std::string ConvertStyle(std::string_view text, int style, const StyleOptions& o
         (form == 'c' || style == 11)) {
       form = 'u';
     }
-    const std::u32string cased = form == 'l'   ? Lower(words[w], 0)
-                                 : form == 'u' ? Upper(words[w])
-                                               : Capitalised(words[w]);
+    const std::u32string cased = form == 'l'   ? Lower(words[w], 0, options.locale)
+                                 : form == 'u' ? Upper(words[w], options.locale)
+                                               : Capitalised(words[w], options.locale);
     for (const char32_t cp : cased) out += Encode(cp);
   }
   return out + trailing;

@@ -21,6 +21,7 @@ struct StyleOptions {
   bool hasJoiner = false;
   std::string joiner{};
   std::vector<std::string> acronyms{};
+  std::string locale{};  // tr, az, lt, or empty for none
 };
 
 // The words a style sees (apostrophes kept only for title and sentence).

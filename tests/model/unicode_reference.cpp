@@ -25,6 +25,9 @@ UnicodeReference Load(const char* path) {
   };
   UnicodeReference ref{flags(), flags(), flags(), identity(), identity(), flags(), flags(), flags(),
                        flags(), flags(), flags(), identity(), {},         {},      {}};
+  ref.combiningAbove = flags();
+  ref.combiningOther = flags();
+  ref.softDotted = flags();
   std::ifstream file(path);
   if (!file) throw std::runtime_error(std::string("cannot open ") + path);
   for (std::string line; std::getline(file, line);) {
@@ -46,6 +49,14 @@ UnicodeReference Load(const char* path) {
                       : throw std::runtime_error("unknown line: " + line);
       auto& to = map[ParseHex(first)];
       for (std::string cp; fields >> cp;) to.push_back(ParseHex(cp));
+    } else if (property == "Locale_Mapping") {
+      UnicodeReference::LocaleMapping mapping;
+      mapping.locale = first;
+      std::string from;
+      fields >> mapping.casing >> mapping.condition >> from;
+      mapping.from = ParseHex(from);
+      for (std::string cp; fields >> cp;) mapping.to.push_back(ParseHex(cp));
+      ref.localeMappings.push_back(std::move(mapping));
     } else if (property == "Final_Sigma") {
       fields >> second;
       ref.finalSigmaFrom = ParseHex(first);
@@ -62,9 +73,11 @@ UnicodeReference Load(const char* path) {
                   : property == "Titlecase_Letter" ? ref.titlecaseLetter
                   : property == "Mark"             ? ref.mark
                   : property == "Cased"            ? ref.cased
-                  : property == "Case_Ignorable"
-                      ? ref.caseIgnorable
-                      : throw std::runtime_error("unknown line: " + line);
+                  : property == "Case_Ignorable"   ? ref.caseIgnorable
+                  : property == "Combining_Above"  ? ref.combiningAbove
+                  : property == "Combining_Other"  ? ref.combiningOther
+                  : property == "Soft_Dotted"      ? ref.softDotted
+                                              : throw std::runtime_error("unknown line: " + line);
       for (char32_t cp = from; cp <= to; ++cp) set[cp] = true;
     }
     ++ref.lines;

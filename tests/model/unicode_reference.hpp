@@ -29,6 +29,19 @@ struct UnicodeReference {
   std::map<char32_t, std::vector<char32_t>> fullLower, fullUpper, fullTitle;
   char32_t finalSigmaFrom = 0;
   char32_t finalSigmaTo = 0;
+  // Canonical combining class 230, and any class but 0 and 230.
+  std::vector<bool> combiningAbove{};
+  std::vector<bool> combiningOther{};
+  std::vector<bool> softDotted{};
+  // Special_Casing's language-specific mappings, in the file's order.
+  struct LocaleMapping {
+    std::string locale;     // tr, az, lt
+    std::string casing;     // Lowercase, Uppercase, Titlecase
+    std::string condition;  // "-" for none
+    char32_t from;
+    std::vector<char32_t> to;
+  };
+  std::vector<LocaleMapping> localeMappings{};
   std::size_t lines = 0;
 };
 

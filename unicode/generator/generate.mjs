@@ -27,6 +27,8 @@ import specialLower from '@unicode/unicode-12.0.0/Special_Casing/Lowercase/code-
 import specialUpper from '@unicode/unicode-12.0.0/Special_Casing/Uppercase/code-points.mjs';
 import specialTitle from '@unicode/unicode-12.0.0/Special_Casing/Titlecase/code-points.mjs';
 import finalSigma from '@unicode/unicode-12.0.0/Special_Casing/Lowercase--Final_Sigma/code-points.mjs';
+import unassigned from '@unicode/unicode-12.0.0/General_Category/Unassigned/code-points.mjs';
+import softDotted from '@unicode/unicode-12.0.0/Binary_Property/Soft_Dotted/code-points.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const unicodeDir = dirname(here);
@@ -35,6 +37,46 @@ const dataPackageDir = join(here, 'node_modules', ...dataPackage.split('/'));
 const dataVersion = JSON.parse(readFileSync(join(dataPackageDir, 'package.json'), 'utf8')).version;
 const unicodeVersion = '12.0.0';
 const regenerate = 'npm --prefix unicode/generator ci && node unicode/generator/generate.mjs';
+
+// The language-specific mappings of Special_Casing, by locale, case and
+// condition ('' for none); each a map from code point to code points.
+const locales = ['tr', 'az', 'lt'];
+const cases = ['Lowercase', 'Uppercase', 'Titlecase'];
+const conditions = ['', 'After_I', 'Not_Before_Dot', 'More_Above', 'After_Soft_Dotted'];
+const localeMappings = [];
+for (const locale of locales) {
+  for (const casing of cases) {
+    for (const condition of conditions) {
+      const name = [casing, locale, condition].filter((part) => part !== '').join('--');
+      let map;
+      try {
+        map = (await import(`${dataPackage}/Special_Casing/${name}/code-points.mjs`)).default;
+      } catch {
+        continue;  // no such combination in the data
+      }
+      for (const [from, to] of map) localeMappings.push({ locale, casing, condition, from, to });
+    }
+  }
+}
+
+// Canonical combining classes, which the conditions above read, are not in
+// the npm package: they come from Debian's unicode-data (UnicodeData.txt).
+// A code point's class never changes once it is assigned, so a newer file
+// gives Unicode 12.0's classes for the code points assigned in 12.0; only
+// those are taken.
+const ucdFile = join(process.env.CASECONV_UCD_DIR ?? '/usr/share/unicode', 'UnicodeData.txt');
+const unassignedSet = new Set(unassigned);
+const combiningAbove = [];  // class 230
+const combiningOther = [];  // any class but 0 and 230
+for (const line of readFileSync(ucdFile, 'utf8').split('\n')) {
+  const fields = line.split(';');
+  if (fields.length < 4) continue;
+  const cp = parseInt(fields[0], 16);
+  const ccc = parseInt(fields[3], 10);
+  if (ccc === 0 || unassignedSet.has(cp)) continue;
+  (ccc === 230 ? combiningAbove : combiningOther).push(cp);
+}
+if (combiningAbove.length < 400) throw new Error(`${ucdFile}: too few combining classes`);
 
 const codePointCount = 0x110000;
 const flagLetter = 1;
@@ -125,6 +167,9 @@ const best = smallestStages(recordIndexOf, records.length);
 const kind = { other: 0, upper: 1, lower: 2, title: 3, otherLetter: 4, mark: 5, digit: 6 };
 const styleFlagCased = 8;
 const styleFlagCaseIgnorable = 16;
+const styleFlagCombiningAbove = 32;
+const styleFlagCombiningOther = 64;
+const styleFlagSoftDotted = 128;
 const kindOf = new Uint8Array(codePointCount);
 for (const cp of letters) kindOf[cp] = kind.otherLetter;
 for (const cp of uppercaseLetters) kindOf[cp] = kind.upper;
@@ -136,6 +181,9 @@ const styleFlags = new Uint8Array(codePointCount);
 for (let cp = 0; cp < codePointCount; ++cp) styleFlags[cp] = kindOf[cp];
 for (const cp of cased) styleFlags[cp] |= styleFlagCased;
 for (const cp of caseIgnorable) styleFlags[cp] |= styleFlagCaseIgnorable;
+for (const cp of combiningAbove) styleFlags[cp] |= styleFlagCombiningAbove;
+for (const cp of combiningOther) styleFlags[cp] |= styleFlagCombiningOther;
+for (const cp of softDotted) styleFlags[cp] |= styleFlagSoftDotted;
 const upperDelta = new Int32Array(codePointCount);
 for (const [from, to] of uppercase) upperDelta[from] = to - from;
 
@@ -146,6 +194,7 @@ const specialIndex = new Map(specialCodePoints.map((cp, i) => [cp, i + 1]));
 const fullMapping = (special, simpleDelta, cp) => special.get(cp) ?? [cp + simpleDelta[cp]];
 const maxMappingLength = Math.max(
   ...specialCodePoints.flatMap((cp) => [specialLower, specialUpper, specialTitle].map((m) => (m.get(cp) ?? [0]).length)),
+  ...localeMappings.map((m) => m.to.length),
 );
 if ([...finalSigma].length !== 1) throw new Error('expected one Final_Sigma mapping');
 const [[finalSigmaFrom, [finalSigmaTo]]] = [...finalSigma];
@@ -193,8 +242,10 @@ const header = `// Unicode ${unicodeVersion} character data for caseconv: genera
 // for the word styles, letter kinds, marks, Cased, Case_Ignorable and the full
 // case mappings.
 //
-// GENERATED FILE, do not edit. Source: ${dataPackage} ${dataVersion}.
-// Regenerate from the repository root with:
+// GENERATED FILE, do not edit. Source: ${dataPackage} ${dataVersion}, and
+// the canonical combining classes of Debian's unicode-data (UnicodeData.txt,
+// in /usr/share/unicode or $CASECONV_UCD_DIR) for the code points assigned
+// in ${unicodeVersion}. Regenerate from the repository root with:
 //   ${regenerate}
 
 #pragma once
@@ -262,9 +313,12 @@ enum class Kind : std::uint8_t {
 inline constexpr std::uint8_t kKindMask = 7;
 inline constexpr std::uint8_t kCased = ${styleFlagCased};
 inline constexpr std::uint8_t kCaseIgnorable = ${styleFlagCaseIgnorable};
+inline constexpr std::uint8_t kCombiningAbove = ${styleFlagCombiningAbove};  // canonical combining class 230
+inline constexpr std::uint8_t kCombiningOther = ${styleFlagCombiningOther};  // any class but 0 and 230
+inline constexpr std::uint8_t kSoftDotted = ${styleFlagSoftDotted};
 
 struct StyleRecord {
-  std::uint8_t flags;       // Kind, kCased, kCaseIgnorable
+  std::uint8_t flags;       // Kind, kCased, kCaseIgnorable, kCombining*, kSoftDotted
   std::int32_t lowerDelta;  // simple mappings minus the code point
   std::int32_t upperDelta;
   std::int32_t titleDelta;
@@ -314,9 +368,34 @@ ${specialCodePoints
   .join('\n')}
 }};
 
-// Final_Sigma: the one conditional mapping the styles apply.
+// Final_Sigma: the one conditional mapping the styles apply in every locale.
 inline constexpr char32_t kCapitalSigma = 0x${hex(finalSigmaFrom)};
 inline constexpr char32_t kFinalSmallSigma = 0x${hex(finalSigmaTo)};
+
+// Special_Casing's language-specific mappings, conditional ones first.
+enum class LocaleId : std::uint8_t { ${locales.map((l, i) => `k${l[0].toUpperCase()}${l[1]} = ${i + 1}`).join(', ')} };
+enum class Casing : std::uint8_t { ${cases.map((c, i) => `k${c} = ${i}`).join(', ')} };
+enum class Condition : std::uint8_t {
+  ${conditions.map((c, i) => `k${c === '' ? 'None' : c.replaceAll('_', '')} = ${i}`).join(',\n  ')},
+};
+struct LocaleMapping {
+  LocaleId locale;
+  Casing casing;
+  Condition condition;
+  char32_t codePoint;
+  FullMapping mapping;
+};
+inline constexpr std::array<LocaleMapping, ${localeMappings.length}> kLocaleMappings = {{
+${[...localeMappings]
+  .sort((a, b) => (a.condition === '') - (b.condition === ''))
+  .map((m) => {
+    const padded = [...m.to, ...Array(maxMappingLength - m.to.length).fill(0)];
+    return `    {LocaleId::k${m.locale[0].toUpperCase()}${m.locale[1]}, Casing::k${m.casing}, Condition::k${
+      m.condition === '' ? 'None' : m.condition.replaceAll('_', '')
+    }, 0x${hex(m.from)}, {${m.to.length}, {${padded.map((c) => '0x' + hex(c)).join(', ')}}}},`;
+  })
+  .join('\n')}
+}};
 
 }  // namespace caseconv::unicode::tables
 `;
@@ -340,7 +419,8 @@ const pairsOf = (map) => [...map].sort((a, b) => a[0] - b[0]).map(([f, t]) => `$
 
 const reference = [
   `# Unicode ${unicodeVersion} character data used by caseconv, as plain ranges and pairs.`,
-  `# GENERATED FILE, do not edit. Source: ${dataPackage} ${dataVersion}.`,
+  `# GENERATED FILE, do not edit. Source: ${dataPackage} ${dataVersion}, and the`,
+  `# combining classes of Debian's unicode-data for the code points assigned in ${unicodeVersion}.`,
   `# Regenerate from the repository root with: ${regenerate}`,
   '#',
   '# Each line is "<property> <code point>" or "<property> <first>..<last>" for the',
@@ -349,7 +429,10 @@ const reference = [
   '# For the word styles: the properties Uppercase_Letter, Lowercase_Letter,',
   '# Titlecase_Letter, Mark, Cased and Case_Ignorable as ranges, the simple mapping',
   '# Uppercase as pairs, "Full_Lowercase|Full_Uppercase|Full_Titlecase <from> <to>..."',
-  '# for Special_Casing\'s unconditional mappings, and "Final_Sigma <from> <to>".',
+  '# for Special_Casing\'s unconditional mappings, and "Final_Sigma <from> <to>";',
+  '# Combining_Above (canonical combining class 230), Combining_Other (any class but',
+  '# 0 and 230) and Soft_Dotted as ranges; and "Locale_Mapping <locale> <case>',
+  '# <condition or -> <from> <to>..." for the language-specific mappings.',
   ...rangesOf(letters).map((r) => `Letter ${r}`),
   ...rangesOf(decimalNumbers).map((r) => `Decimal_Number ${r}`),
   ...rangesOf(whiteSpace).map((r) => `White_Space ${r}`),
@@ -370,6 +453,12 @@ const reference = [
     [...map].sort((a, b) => a[0] - b[0]).map(([from, to]) => `${name} ${hex(from)} ${to.map(hex).join(' ')}`),
   ),
   `Final_Sigma ${hex(finalSigmaFrom)} ${hex(finalSigmaTo)}`,
+  ...rangesOf(combiningAbove).map((r) => `Combining_Above ${r}`),
+  ...rangesOf(combiningOther).map((r) => `Combining_Other ${r}`),
+  ...rangesOf(softDotted).map((r) => `Soft_Dotted ${r}`),
+  ...localeMappings.map(
+    (m) => `Locale_Mapping ${m.locale} ${m.casing} ${m.condition || '-'} ${hex(m.from)} ${m.to.map(hex).join(' ')}`.trimEnd(),
+  ),
   '',
 ].join('\n');
 
