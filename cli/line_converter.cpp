@@ -65,6 +65,7 @@ void LineConverter::StartLine() noexcept {
   searched_ = 0;
   progress_ = {};
   leadingAffixes_ = !words_.affixes.empty();
+  stripper_ = styles::internal::MarkStripper(words_.locale);
   affixRun_ = styles::internal::kNoRun;
   affixScanned_ = 0;
 }
@@ -124,7 +125,7 @@ void LineConverter::ConvertPiece(std::string_view piece) {
       LowerFirstIfKnown(false);
       break;
     case Kind::kWords:
-      pending_.append(CopyLeadingAffixes(piece));
+      pending_.append(CopyLeadingAffixes(StripMarks(piece, false)));
       ConvertSettledWords();
       break;
   }
@@ -187,6 +188,14 @@ void LineConverter::ConvertSettledWords() {
   }
 }
 
+std::string_view LineConverter::StripMarks(std::string_view piece, bool lineEnds) {
+  if (!words_.stripMarks) return piece;
+  stripped_.clear();
+  stripper_.Append(stripped_, piece);
+  if (lineEnds) stripper_.Finish(stripped_);
+  return stripped_;
+}
+
 std::string_view LineConverter::CopyLeadingAffixes(std::string_view piece) {
   if (!leadingAffixes_) return piece;
   const std::size_t leading = styles::internal::LeadingAffixes(piece, words_.affixes);
@@ -199,7 +208,7 @@ void LineConverter::FinishLine(std::string_view rest, bool terminated) {
   if (conversion_.kind == Kind::kWords) {
     // A line read whole is converted where it lies; only one that began in
     // an earlier read goes through pending_.
-    std::string_view line = CopyLeadingAffixes(rest);
+    std::string_view line = CopyLeadingAffixes(StripMarks(rest, true));
     const bool pending = !pending_.empty();
     if (pending) {
       pending_.append(line);

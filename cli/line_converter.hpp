@@ -16,6 +16,7 @@
 #include "styles/internal/affixes.hpp"
 #include "styles/internal/segment.hpp"
 #include "styles/internal/shapes.hpp"
+#include "styles/internal/strip_marks.hpp"
 
 namespace cli {
 
@@ -53,6 +54,8 @@ class LineConverter {
   void ConvertSettledWords();
   // Writes the line's leading affixes as they are; returns what follows.
   std::string_view CopyLeadingAffixes(std::string_view piece);
+  // The piece with its marks stripped, when asked for (into stripped_).
+  std::string_view StripMarks(std::string_view piece, bool lineEnds);
 
   Conversion conversion_;
   const styles::Options& words_;
@@ -77,6 +80,8 @@ class LineConverter {
   // run of affixes that ends pending_ starts (it may be the line's trailing
   // run, so it waits), and how much of pending_ has been scanned for it.
   bool leadingAffixes_ = false;
+  styles::internal::MarkStripper stripper_{styles::Locale::kRoot};  // set by StartLine
+  std::string stripped_;
   std::size_t affixRun_ = styles::internal::kNoRun;
   std::size_t affixScanned_ = 0;
 };

@@ -75,6 +75,7 @@ constexpr std::string_view kUsage =
     "                           capitalises (userID, HTTPServer)\n"
     "      --locale=tr|az|lt    apply that language's case mappings (Istanbul ->\n"
     "                           \u0131stanbul under snake with tr)\n"
+    "      --strip-marks        take accents off Latin, Greek and Cyrillic letters\n"
     "  -h, --help               print this help and exit\n"
     "  -V, --version            print the version and exit\n"
     "The word options are for the word styles only. Long options may be\n"

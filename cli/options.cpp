@@ -89,7 +89,7 @@ std::size_t Distance(std::string_view a, std::string_view b) {
   return row[b.size()];
 }
 
-enum : int { kCheck = 256, kAffixes, kSeparateNumbers, kJoiner, kAcronyms, kLocale };
+enum : int { kCheck = 256, kAffixes, kSeparateNumbers, kJoiner, kAcronyms, kLocale, kStripMarks };
 
 constexpr option kLongOptions[] = {
     {"null", no_argument, nullptr, 'z'},
@@ -99,6 +99,7 @@ constexpr option kLongOptions[] = {
     {"joiner", required_argument, nullptr, kJoiner},
     {"acronyms", required_argument, nullptr, kAcronyms},
     {"locale", required_argument, nullptr, kLocale},
+    {"strip-marks", no_argument, nullptr, kStripMarks},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -188,6 +189,10 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
         }
         wordOption = true;
         break;
+      case kStripMarks:
+        options.words.stripMarks = true;
+        wordOption = true;
+        break;
       case kLocale: {
         const std::string_view locale = optarg;
         if (locale == "tr") {
@@ -217,8 +222,8 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
            ShellQuote(NearestName(style), true) + "? Styles: " + StyleList();
   }
   if (wordOption && options.conversion.kind != Conversion::Kind::kWords) {
-    return "--affixes, --separate-numbers, --joiner, --acronyms and --locale are for the word "
-           "styles, not " +
+    return "--affixes, --separate-numbers, --joiner, --acronyms, --locale and --strip-marks are "
+           "for the word styles, not " +
            ShellQuote(style, true);
   }
   for (; optind < argc; ++optind) options.files.emplace_back(argv[optind]);

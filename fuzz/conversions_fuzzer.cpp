@@ -51,13 +51,15 @@ void CheckStyles(std::string_view input) {
       .separateNumbers = true,
       .joiner = "::",
       .acronyms = {"ab", "Z\u00E9"},
-      .locale = input.size() % 2 == 0 ? styles::Locale::kTr : styles::Locale::kLt};
+      .locale = input.size() % 2 == 0 ? styles::Locale::kTr : styles::Locale::kLt,
+      .stripMarks = input.size() % 3 == 0};
   const model::StyleOptions modelOptions{.affixes = "_'\u00E9",
                                          .separateNumbers = true,
                                          .hasJoiner = true,
                                          .joiner = "::",
                                          .acronyms = {"ab", "Z\u00E9"},
-                                         .locale = input.size() % 2 == 0 ? "tr" : "lt"};
+                                         .locale = input.size() % 2 == 0 ? "tr" : "lt",
+                                         .stripMarks = input.size() % 3 == 0};
   Require(styles::Convert(input, static_cast<styles::Style>(optionStyle), options) ==
               model::ConvertStyle(input, optionStyle, modelOptions),
           "a word style with options differs from the model", input);

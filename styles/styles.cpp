@@ -5,6 +5,7 @@
 #include "styles/internal/ascii_writers.hpp"
 #include "styles/internal/segment.hpp"
 #include "styles/internal/shapes.hpp"
+#include "styles/internal/strip_marks.hpp"
 
 namespace styles {
 
@@ -24,6 +25,14 @@ Affixed SplitAffixes(std::string_view text, std::string_view affixes) noexcept {
   return {text.substr(0, begin), text.substr(begin, end - begin), text.substr(end)};
 }
 
+// Text with its marks stripped, written to `storage`.
+std::string_view Stripped(std::string_view text, Locale locale, std::string& storage) {
+  internal::MarkStripper stripper(locale);
+  stripper.Append(storage, text);
+  stripper.Finish(storage);
+  return storage;
+}
+
 void AppendParts(std::string& out, const Affixed& parts, const internal::Shape& shape) {
   out.append(parts.leading);
   internal::Progress progress;
@@ -39,6 +48,8 @@ void AppendTo(std::string& out, std::string_view text, Style style) {
 }
 
 void AppendTo(std::string& out, std::string_view text, Style style, const Options& options) {
+  std::string stripped;
+  if (options.stripMarks) text = Stripped(text, options.locale, stripped);
   const internal::Acronyms acronyms(options.acronyms);
   AppendParts(out, SplitAffixes(text, options.affixes),
               internal::ShapeOf(style, options, &acronyms));
@@ -62,9 +73,11 @@ std::string Convert(std::string_view text, Style style) {
 
 std::string Convert(std::string_view text, Style style, const Options& options) {
   if (options.affixes.empty() && !options.joiner && !options.separateNumbers &&
-      options.acronyms.empty() && options.locale == Locale::kRoot) {
+      options.acronyms.empty() && options.locale == Locale::kRoot && !options.stripMarks) {
     return Convert(text, style);
   }
+  std::string stripped;
+  if (options.stripMarks) text = Stripped(text, options.locale, stripped);
   // As without options: a short plain-ASCII middle on the stack first.
   const Affixed parts = SplitAffixes(text, options.affixes);
   const internal::Acronyms acronyms(options.acronyms);

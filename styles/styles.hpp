@@ -80,6 +80,15 @@ struct Options {
   // (constant); under kLt, a dot above is kept on a lower-cased i, j or į
   // that carries another accent, and dropped when upper-casing.
   Locale locale = Locale::kRoot;
+  // Accents off letters of the Latin, Greek and Cyrillic scripts, before
+  // anything else: a letter that decomposes canonically into a base and
+  // nonspacing marks becomes its base, and the nonspacing marks after such a
+  // letter go (Côte d'Ivoire -> cote_d_ivoire, İ -> i in snake). Other
+  // scripts keep their marks (がくせい, हिन्दी, Hangul stay as they are);
+  // letters without a decomposition stay too (ß, ø, ł, đ). Under kTr and kAz
+  // the dotted capital I is a letter of its own and keeps its dot
+  // (İstanbul -> istanbul, never ıstanbul). Words() ignores it.
+  bool stripMarks = false;
 };
 
 std::string Convert(std::string_view text, Style style);

@@ -231,6 +231,8 @@ TEST(Cli, WordOptionsMatchTheLibraryOnLongAndVariedLines) {
       {{"--joiner=::", "pascal"}, {.joiner = "::"}},
       {{"--acronyms=ab,x1", "--acronyms=B", "pascal"}, {.acronyms = {"ab", "x1", "B"}}},
       {{"--locale=tr", "snake"}, {.locale = styles::Locale::kTr}},
+      {{"--strip-marks", "--locale=az", "--affixes=_", "snake"},
+       {.affixes = "_", .locale = styles::Locale::kAz, .stripMarks = true}},
       {{"--locale=lt", "--acronyms=ai", "pascal"},
        {.acronyms = {"ai"}, .locale = styles::Locale::kLt}},
       {{"--sep", "--joiner=", "--aff=_", "title"},

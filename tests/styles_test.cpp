@@ -416,6 +416,39 @@ TEST(StylesOptions, LocalesApplyTheirMappingsWithTheirConditions) {
              {{Style::kSnake, "Istanbul", "istanbul"}, {Style::kConstant, "i\u0307", "I\u0307"}});
 }
 
+TEST(StylesOptions, StripMarksTakesAccentsOffLatinGreekAndCyrillicLetters) {
+  ExpectWith({.stripMarks = true},
+             {
+                 {Style::kSnake, "C\u00F4te d'Ivoire", "cote_d_ivoire"},
+                 {Style::kSnake, "stra\u00DFe", "stra\u00DFe"},
+                 {Style::kSnake, "\u0130stanbul", "istanbul"},
+                 {Style::kSnake, "e\u0301\u0302x", "ex"},  // marks after a letter
+                 {Style::kSnake, "\u1EC7 \u03AC \u0439",
+                  "e_\u03B1_\u0438"},  // Vietnamese, Greek, Cyrillic
+                 {Style::kPascal, "\u0390", "\u0399"},
+                 // Other scripts keep their marks; letters without a
+                 // decomposition stay.
+                 {Style::kSnake, "\u304C\u304F\u305B\u3044", "\u304C\u304F\u305B\u3044"},
+                 {Style::kSnake, "\u0939\u093F\u0928\u094D\u0926\u0940",
+                  "\u0939\u093F\u0928\u094D\u0926\u0940"},
+                 {Style::kSnake, "\uD55C\uAE00", "\uD55C\uAE00"},
+                 {Style::kSnake, "\u00F8\u0142\u0111", "\u00F8\u0142\u0111"},
+                 // A mark after no such letter stays; ill-formed bytes stay visible.
+                 {Style::kSnake, "\u0301x", "\u0301x"},
+                 {Style::kSnake, "a\xFF\u0301", "a\uFFFD\u0301"},
+             });
+  // Under tr and az the dotted capital I keeps its dot.
+  ExpectWith({.locale = styles::Locale::kTr, .stripMarks = true},
+             {
+                 {Style::kSnake, "\u0130stanbul", "istanbul"},
+                 {Style::kSnake, "I\u0307stanbul", "istanbul"},
+                 {Style::kSnake, "I\u0316\u0307", "i"},
+                 {Style::kSnake, "Istanbul", "\u0131stanbul"},
+                 {Style::kConstant, "\u0130stanbul", "\u0130STANBUL"},
+                 {Style::kSnake, "\u00C7ok", "cok"},
+             });
+}
+
 TEST(StylesOptions, WordsAreTheRangesTheSegmentationFinds) {
   const std::string text = "XMLHttpRequest O'Reilly don't \u00E9\u0301t\u00E9";
   const std::vector<std::string_view> words = styles::Words(text);
@@ -457,6 +490,9 @@ std::vector<std::pair<styles::Options, model::StyleOptions>> OptionSets() {
   sets.push_back({{.acronyms = acronyms}, {.acronyms = acronyms}});
   sets.push_back({{.locale = styles::Locale::kTr}, {.locale = "tr"}});
   sets.push_back({{.locale = styles::Locale::kLt}, {.locale = "lt"}});
+  sets.push_back({{.stripMarks = true}, {.stripMarks = true}});
+  sets.push_back({{.affixes = "_\u0301", .locale = styles::Locale::kAz, .stripMarks = true},
+                  {.affixes = "_\u0301", .locale = "az", .stripMarks = true}});
   return sets;
 }
 

@@ -61,6 +61,10 @@ TEST(UnicodeTables, WordStyleTablesMatchReferenceForEveryCodePoint) {
     ASSERT_EQ(unicode::IsCombiningOther(cp), ref.combiningOther[cp]) << Hex(cp);
     ASSERT_EQ(unicode::IsSoftDotted(cp), ref.softDotted[cp]) << Hex(cp);
     ASSERT_FALSE(ref.combiningAbove[cp] && ref.combiningOther[cp]) << Hex(cp);
+    ASSERT_EQ(unicode::IsLatinGreekCyrillicLetter(cp), ref.latinGreekCyrillicLetter[cp]) << Hex(cp);
+    ASSERT_EQ(unicode::IsNonspacingMark(cp), ref.nonspacingMark[cp]) << Hex(cp);
+    const auto base = ref.stripBase.find(cp);
+    ASSERT_EQ(unicode::StripBaseOf(cp), base == ref.stripBase.end() ? cp : base->second) << Hex(cp);
     ASSERT_EQ(Mapped(cp, unicode::Case::kLower), FullOf(ref.fullLower, ref.lower, cp)) << Hex(cp);
     ASSERT_EQ(Mapped(cp, unicode::Case::kUpper), FullOf(ref.fullUpper, ref.upper, cp)) << Hex(cp);
     ASSERT_EQ(Mapped(cp, unicode::Case::kTitle), FullOf(ref.fullTitle, ref.title, cp)) << Hex(cp);
@@ -80,6 +84,10 @@ TEST(UnicodeTables, WordStyleTablesMatchReferenceForEveryCodePoint) {
   EXPECT_TRUE(unicode::IsSoftDotted(U'i') && unicode::IsSoftDotted(U'j'));
   EXPECT_EQ(ref.localeMappings.size(), unicode::tables::kLocaleMappings.size());
   EXPECT_EQ(unicode::tables::kLocaleMappings.size(), 45u);
+  EXPECT_EQ(unicode::StripBaseOf(0x00E9), U'e');
+  EXPECT_EQ(unicode::StripBaseOf(0x1EC7), U'e');     // two marks
+  EXPECT_EQ(unicode::StripBaseOf(0x00F8), 0x00F8u);  // no decomposition
+  EXPECT_EQ(unicode::StripBaseOf(0x304C), 0x304Cu);  // not of the three scripts
 }
 
 TEST(UnicodeTables, SeparatorsAboveAsciiAreTheOnesTheVectorKernelsKnowByTheirBytes) {

@@ -74,6 +74,50 @@ constexpr bool IsSoftDotted(char32_t codePoint) noexcept {
   return (detail::StyleRecordOf(codePoint).flags & tables::kSoftDotted) != 0;
 }
 
+namespace detail {
+
+template <std::size_t N>
+constexpr bool InRanges(const std::array<tables::Range, N>& ranges, char32_t codePoint) noexcept {
+  std::size_t low = 0;
+  std::size_t high = N;
+  while (low < high) {
+    const std::size_t middle = low + (high - low) / 2;
+    if (ranges[middle].last < codePoint) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return low < N && ranges[low].first <= codePoint;
+}
+
+}  // namespace detail
+
+// For stripping marks: letters of the Latin, Greek and Cyrillic scripts,
+// nonspacing marks (Mn), and the base a letter decomposes to (itself when
+// it does not decompose into a base and nonspacing marks).
+constexpr bool IsLatinGreekCyrillicLetter(char32_t codePoint) noexcept {
+  return detail::InRanges(tables::kLatinGreekCyrillicLetters, codePoint);
+}
+constexpr bool IsNonspacingMark(char32_t codePoint) noexcept {
+  return detail::InRanges(tables::kNonspacingMarks, codePoint);
+}
+constexpr char32_t StripBaseOf(char32_t codePoint) noexcept {
+  std::size_t low = 0;
+  std::size_t high = tables::kStripBases.size();
+  while (low < high) {
+    const std::size_t middle = low + (high - low) / 2;
+    if (tables::kStripBases[middle].codePoint < codePoint) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return low < tables::kStripBases.size() && tables::kStripBases[low].codePoint == codePoint
+             ? tables::kStripBases[low].base
+             : codePoint;
+}
+
 // A full case mapping: one to three code points.
 struct Mapping {
   std::uint8_t length;

@@ -218,7 +218,51 @@ std::vector<std::string> AffixCharacters(std::string_view affixes) {
 
 }  // namespace
 
-std::string ConvertStyle(std::string_view text, int style, const StyleOptions& options) {
+namespace {
+
+// The text with its marks stripped, as the option says: each letter of the
+// three scripts to its base, the nonspacing marks after one dropped; under
+// tr and az, U+0130 and an I before a dot above (nonspacing marks of
+// classes other than 0 and 230 between) stay the dotted capital.
+std::string StripMarks(std::string_view text, const std::string& locale) {
+  const auto& ref = Reference();
+  const bool turkic = locale == "tr" || locale == "az";
+  std::vector<CodePoint> units;
+  for (std::size_t at = 0; at < text.size();) {
+    units.push_back(DecodeAt(text, at));
+    at += units.back().width;
+  }
+  std::string out;
+  bool afterLetter = false;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < units.size(); at += units[i].width, ++i) {
+    const char32_t cp = units[i].value;
+    if (ref.mark[cp]) {
+      if (!(afterLetter && ref.nonspacingMark[cp])) out += text.substr(at, units[i].width);
+      continue;
+    }
+    char32_t base = ref.stripBase.count(cp) != 0 ? ref.stripBase.at(cp) : cp;
+    if (turkic && cp == 0x0130) base = cp;
+    if (turkic && cp == U'I') {
+      for (std::size_t j = i + 1; j < units.size(); ++j) {
+        if (units[j].value == 0x0307) {
+          base = 0x0130;
+          break;
+        }
+        if (!ref.combiningOther[units[j].value] || !ref.nonspacingMark[units[j].value]) break;
+      }
+    }
+    out += base == cp ? std::string(text.substr(at, units[i].width)) : Encode(base);
+    afterLetter = ref.latinGreekCyrillicLetter[base];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string ConvertStyle(std::string_view input, int style, const StyleOptions& options) {
+  const std::string strippedText = options.stripMarks ? StripMarks(input, options.locale) : "";
+  const std::string_view text = options.stripMarks ? std::string_view(strippedText) : input;
   // The text as code points with their bytes; the affix runs at its ends.
   std::vector<std::string_view> units;
   for (std::size_t at = 0; at < text.size();) {

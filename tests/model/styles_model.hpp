@@ -22,6 +22,7 @@ struct StyleOptions {
   std::string joiner{};
   std::vector<std::string> acronyms{};
   std::string locale{};  // tr, az, lt, or empty for none
+  bool stripMarks = false;
 };
 
 // The words a style sees (apostrophes kept only for title and sentence).

@@ -28,6 +28,8 @@ UnicodeReference Load(const char* path) {
   ref.combiningAbove = flags();
   ref.combiningOther = flags();
   ref.softDotted = flags();
+  ref.latinGreekCyrillicLetter = flags();
+  ref.nonspacingMark = flags();
   std::ifstream file(path);
   if (!file) throw std::runtime_error(std::string("cannot open ") + path);
   for (std::string line; std::getline(file, line);) {
@@ -57,6 +59,9 @@ UnicodeReference Load(const char* path) {
       mapping.from = ParseHex(from);
       for (std::string cp; fields >> cp;) mapping.to.push_back(ParseHex(cp));
       ref.localeMappings.push_back(std::move(mapping));
+    } else if (property == "Strip_Base") {
+      fields >> second;
+      ref.stripBase[ParseHex(first)] = ParseHex(second);
     } else if (property == "Final_Sigma") {
       fields >> second;
       ref.finalSigmaFrom = ParseHex(first);
@@ -77,7 +82,10 @@ UnicodeReference Load(const char* path) {
                   : property == "Combining_Above"  ? ref.combiningAbove
                   : property == "Combining_Other"  ? ref.combiningOther
                   : property == "Soft_Dotted"      ? ref.softDotted
-                                              : throw std::runtime_error("unknown line: " + line);
+                  : property == "Nonspacing_Mark"  ? ref.nonspacingMark
+                  : property == "Latin_Greek_Cyrillic_Letter"
+                      ? ref.latinGreekCyrillicLetter
+                      : throw std::runtime_error("unknown line: " + line);
       for (char32_t cp = from; cp <= to; ++cp) set[cp] = true;
     }
     ++ref.lines;

@@ -33,6 +33,9 @@ struct UnicodeReference {
   std::vector<bool> combiningAbove{};
   std::vector<bool> combiningOther{};
   std::vector<bool> softDotted{};
+  std::vector<bool> latinGreekCyrillicLetter{};
+  std::vector<bool> nonspacingMark{};
+  std::map<char32_t, char32_t> stripBase{};
   // Special_Casing's language-specific mappings, in the file's order.
   struct LocaleMapping {
     std::string locale;     // tr, az, lt

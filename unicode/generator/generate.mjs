@@ -29,6 +29,10 @@ import specialTitle from '@unicode/unicode-12.0.0/Special_Casing/Titlecase/code-
 import finalSigma from '@unicode/unicode-12.0.0/Special_Casing/Lowercase--Final_Sigma/code-points.mjs';
 import unassigned from '@unicode/unicode-12.0.0/General_Category/Unassigned/code-points.mjs';
 import softDotted from '@unicode/unicode-12.0.0/Binary_Property/Soft_Dotted/code-points.mjs';
+import nonspacingMarks from '@unicode/unicode-12.0.0/General_Category/Nonspacing_Mark/code-points.mjs';
+import latin from '@unicode/unicode-12.0.0/Script/Latin/code-points.mjs';
+import greek from '@unicode/unicode-12.0.0/Script/Greek/code-points.mjs';
+import cyrillic from '@unicode/unicode-12.0.0/Script/Cyrillic/code-points.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const unicodeDir = dirname(here);
@@ -68,14 +72,37 @@ const ucdFile = join(process.env.CASECONV_UCD_DIR ?? '/usr/share/unicode', 'Unic
 const unassignedSet = new Set(unassigned);
 const combiningAbove = [];  // class 230
 const combiningOther = [];  // any class but 0 and 230
+// And their canonical decompositions, which never change once assigned
+// either.
+const canonical = new Map();
 for (const line of readFileSync(ucdFile, 'utf8').split('\n')) {
   const fields = line.split(';');
-  if (fields.length < 4) continue;
+  if (fields.length < 6) continue;
   const cp = parseInt(fields[0], 16);
+  if (unassignedSet.has(cp)) continue;
+  if (fields[5] !== '' && !fields[5].startsWith('<')) {
+    canonical.set(cp, fields[5].split(' ').map((h) => parseInt(h, 16)));
+  }
   const ccc = parseInt(fields[3], 10);
-  if (ccc === 0 || unassignedSet.has(cp)) continue;
+  if (ccc === 0) continue;
   (ccc === 230 ? combiningAbove : combiningOther).push(cp);
 }
+
+// Stripping marks: a letter of the Latin, Greek or Cyrillic script whose
+// full canonical decomposition is a base and nonspacing marks becomes that
+// base. (Every such letter's decomposition is of that shape; one that is
+// not would keep its form.)
+const nonspacingSet = new Set(nonspacingMarks);
+const letterSet = new Set(letters);
+const lgcLetters = [...latin, ...greek, ...cyrillic].filter((cp) => letterSet.has(cp));
+const decompose = (cp) => (canonical.has(cp) ? canonical.get(cp).flatMap(decompose) : [cp]);
+const stripBase = [];
+for (const cp of lgcLetters) {
+  if (!canonical.has(cp)) continue;
+  const [base, ...rest] = decompose(cp);
+  if (rest.length > 0 && rest.every((m) => nonspacingSet.has(m))) stripBase.push([cp, base]);
+}
+stripBase.sort((a, b) => a[0] - b[0]);
 if (combiningAbove.length < 400) throw new Error(`${ucdFile}: too few combining classes`);
 
 const codePointCount = 0x110000;
@@ -225,6 +252,19 @@ for (let word = 0; word < separatorLimit / 64; ++word) {
 
 const cType = (bytes) => `std::uint${bytes * 8}_t`;
 
+// Sorted code points as [first, last] runs.
+function rangePairs(codePoints) {
+  const sorted = [...new Set(codePoints)].sort((a, b) => a - b);
+  const out = [];
+  for (let i = 0; i < sorted.length; ++i) {
+    let j = i;
+    while (j + 1 < sorted.length && sorted[j + 1] === sorted[j] + 1) ++j;
+    out.push([sorted[i], sorted[j]]);
+    i = j;
+  }
+  return out;
+}
+
 function cArray(values, perLine) {
   const lines = [];
   for (let i = 0; i < values.length; i += perLine) {
@@ -372,6 +412,27 @@ ${specialCodePoints
 inline constexpr char32_t kCapitalSigma = 0x${hex(finalSigmaFrom)};
 inline constexpr char32_t kFinalSmallSigma = 0x${hex(finalSigmaTo)};
 
+// Stripping marks (Options::stripMarks): letters of the Latin, Greek and
+// Cyrillic scripts, nonspacing marks, and the base of each such letter that
+// decomposes canonically into a base and nonspacing marks.
+struct Range {
+  char32_t first;
+  char32_t last;
+};
+inline constexpr std::array<Range, ${rangePairs(lgcLetters).length}> kLatinGreekCyrillicLetters = {{
+${cArray(rangePairs(lgcLetters).map(([f, l]) => `{0x${hex(f)}, 0x${hex(l)}}`), 6)}
+}};
+inline constexpr std::array<Range, ${rangePairs(nonspacingMarks).length}> kNonspacingMarks = {{
+${cArray(rangePairs(nonspacingMarks).map(([f, l]) => `{0x${hex(f)}, 0x${hex(l)}}`), 6)}
+}};
+struct StripBase {
+  char32_t codePoint;
+  char32_t base;
+};
+inline constexpr std::array<StripBase, ${stripBase.length}> kStripBases = {{
+${cArray(stripBase.map(([f, b]) => `{0x${hex(f)}, 0x${hex(b)}}`), 6)}
+}};
+
 // Special_Casing's language-specific mappings, conditional ones first.
 enum class LocaleId : std::uint8_t { ${locales.map((l, i) => `k${l[0].toUpperCase()}${l[1]} = ${i + 1}`).join(', ')} };
 enum class Casing : std::uint8_t { ${cases.map((c, i) => `k${c} = ${i}`).join(', ')} };
@@ -432,7 +493,9 @@ const reference = [
   '# for Special_Casing\'s unconditional mappings, and "Final_Sigma <from> <to>";',
   '# Combining_Above (canonical combining class 230), Combining_Other (any class but',
   '# 0 and 230) and Soft_Dotted as ranges; and "Locale_Mapping <locale> <case>',
-  '# <condition or -> <from> <to>..." for the language-specific mappings.',
+  '# <condition or -> <from> <to>..." for the language-specific mappings;',
+  '# Latin_Greek_Cyrillic_Letter and Nonspacing_Mark as ranges, and "Strip_Base',
+  '# <letter> <base>" for the letters whose marks can be stripped.',
   ...rangesOf(letters).map((r) => `Letter ${r}`),
   ...rangesOf(decimalNumbers).map((r) => `Decimal_Number ${r}`),
   ...rangesOf(whiteSpace).map((r) => `White_Space ${r}`),
@@ -456,6 +519,9 @@ const reference = [
   ...rangesOf(combiningAbove).map((r) => `Combining_Above ${r}`),
   ...rangesOf(combiningOther).map((r) => `Combining_Other ${r}`),
   ...rangesOf(softDotted).map((r) => `Soft_Dotted ${r}`),
+  ...rangesOf(lgcLetters).map((r) => `Latin_Greek_Cyrillic_Letter ${r}`),
+  ...rangesOf(nonspacingMarks).map((r) => `Nonspacing_Mark ${r}`),
+  ...stripBase.map(([f, b]) => `Strip_Base ${hex(f)} ${hex(b)}`),
   ...localeMappings.map(
     (m) => `Locale_Mapping ${m.locale} ${m.casing} ${m.condition || '-'} ${hex(m.from)} ${m.to.map(hex).join(' ')}`.trimEnd(),
   ),
