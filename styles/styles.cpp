@@ -76,31 +76,31 @@ std::string Convert(std::string_view text, Style style, const Options& options) 
       options.acronyms.empty() && options.locale == Locale::kRoot && !options.stripMarks) {
     return Convert(text, style);
   }
-  std::string stripped;
-  if (options.stripMarks) text = Stripped(text, options.locale, stripped);
-  // As without options: a short plain-ASCII middle on the stack first.
-  const Affixed parts = SplitAffixes(text, options.affixes);
-  const internal::Acronyms acronyms(options.acronyms);
-  const internal::Shape shape = internal::ShapeOf(style, options, &acronyms);
-  if (parts.middle.size() <= internal::kShortText && internal::PlainWritersFit(shape)) {
-    char buffer[2 * internal::kShortText + caseconv::base::kStoreSlack];
-    bool afterWord = false;
-    if (const char* const end =
-            internal::WriteIfShortPlain(buffer, parts.middle, shape, afterWord)) {
-      if (parts.leading.empty() && parts.trailing.empty()) {
-        return {buffer, static_cast<std::size_t>(end - buffer)};
+  // The options the plain writers serve (affixes, numbers, a one-byte
+  // joiner): as without options, a short plain-ASCII middle on the stack.
+  if (options.acronyms.empty() && options.locale == Locale::kRoot && !options.stripMarks) {
+    const Affixed parts = SplitAffixes(text, options.affixes);
+    const internal::Shape shape = internal::ShapeOf(style, options);
+    if (parts.middle.size() <= internal::kShortText && internal::PlainWritersFit(shape)) {
+      char buffer[2 * internal::kShortText + caseconv::base::kStoreSlack];
+      bool afterWord = false;
+      if (const char* const end =
+              internal::WriteIfShortPlain(buffer, parts.middle, shape, afterWord)) {
+        if (parts.leading.empty() && parts.trailing.empty()) {
+          return {buffer, static_cast<std::size_t>(end - buffer)};
+        }
+        std::string out;
+        out.reserve(parts.leading.size() + static_cast<std::size_t>(end - buffer) +
+                    parts.trailing.size());
+        out.append(parts.leading)
+            .append(buffer, static_cast<std::size_t>(end - buffer))
+            .append(parts.trailing);
+        return out;
       }
-      std::string out;
-      out.reserve(parts.leading.size() + static_cast<std::size_t>(end - buffer) +
-                  parts.trailing.size());
-      out.append(parts.leading)
-          .append(buffer, static_cast<std::size_t>(end - buffer))
-          .append(parts.trailing);
-      return out;
     }
   }
   std::string out;
-  AppendParts(out, parts, shape);
+  AppendTo(out, text, style, options);
   return out;
 }
 
