@@ -459,7 +459,6 @@ TEST(StylesOptions, WordsAreTheRangesTheSegmentationFinds) {
     EXPECT_GE(word.data(), text.data());
     EXPECT_LE(word.data() + word.size(), text.data() + text.size());
   }
-  const std::vector<std::string_view> numbered = {"_", "address", "Line", "1"};
   EXPECT_EQ(styles::Words("_addressLine1", {.affixes = "_", .separateNumbers = true}),
             (std::vector<std::string_view>{"address", "Line", "1"}));
   EXPECT_TRUE(styles::Words("-- _ ''").empty());

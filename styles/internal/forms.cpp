@@ -89,6 +89,15 @@ constexpr tables::LocaleId IdOf(Locale locale) noexcept {
 const tables::FullMapping* LocaleMappingOf(Locale locale, unicode::Case to, char32_t cp,
                                            std::string_view word, std::size_t at,
                                            std::size_t next) noexcept {
+  // Every entry is low in the BMP: most code points need no search.
+  constexpr char32_t kHighest = [] {
+    char32_t highest = 0;
+    for (const tables::LocaleMapping& entry : tables::kLocaleMappings) {
+      if (entry.codePoint > highest) highest = entry.codePoint;
+    }
+    return highest;
+  }();
+  if (cp > kHighest) return nullptr;
   const tables::LocaleId id = IdOf(locale);
   const tables::Casing casing = to == unicode::Case::kLower   ? tables::Casing::kLowercase
                                 : to == unicode::Case::kUpper ? tables::Casing::kUppercase

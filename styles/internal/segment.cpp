@@ -43,8 +43,10 @@ bool EndsInWordByte(std::string_view text) noexcept {
 // Whether text holds at most `limit` code points, apostrophes aside.
 bool CodePointsUpTo(std::string_view text, std::size_t limit) noexcept {
   std::size_t count = 0;
-  for (std::size_t pos = 0; pos < text.size(); pos += Read(text, pos).width) {
-    if (Read(text, pos).cls != Class::kApostrophe && ++count > limit) return false;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const Unit unit = Read(text, pos);
+    if (unit.cls != Class::kApostrophe && ++count > limit) return false;
+    pos += unit.width;
   }
   return true;
 }
@@ -63,9 +65,8 @@ bool CanCutAfter(const Unit& unit, std::string_view text, std::size_t end) noexc
       break;
     case Class::kUpper:
     case Class::kTitle: {
-      if (end >= text.size()) return false;
-      const Class next = Read(text, end).cls;
-      if (next == Class::kLower || !InWord(next) || next == Class::kMark) return false;
+      const Class next = Read(text, end).cls;  // present, and no mark (above)
+      if (next == Class::kLower || !InWord(next)) return false;
       break;
     }
     default:
