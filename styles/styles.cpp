@@ -1,5 +1,7 @@
 #include "styles/styles.hpp"
 
+#include <algorithm>
+
 #include "base/append_written.hpp"
 #include "styles/internal/affixes.hpp"
 #include "styles/internal/ascii_writers.hpp"
@@ -40,22 +42,9 @@ void AppendParts(std::string& out, const Affixed& parts, const internal::Shape& 
   out.append(parts.trailing);
 }
 
-}  // namespace
-
-void AppendTo(std::string& out, std::string_view text, Style style) {
-  internal::Progress progress;
-  internal::AppendWords(out, text, internal::ShapeOf(style), progress, false);
-}
-
-void AppendTo(std::string& out, std::string_view text, Style style, const Options& options) {
-  std::string stripped;
-  if (options.stripMarks) text = Stripped(text, options.locale, stripped);
-  const internal::Acronyms acronyms(options.acronyms);
-  AppendParts(out, SplitAffixes(text, options.affixes),
-              internal::ShapeOf(style, options, &acronyms));
-}
-
-std::string Convert(std::string_view text, Style style) {
+// Convert without options; inline in both overloads, as a call costs a
+// tenth of converting a short identifier.
+inline std::string ConvertPlain(std::string_view text, Style style) {
   // A short plain-ASCII text is written to the stack first, so the result is
   // allocated at its exact size, or not at all when it is short.
   if (text.size() <= internal::kShortText) {
@@ -71,31 +60,42 @@ std::string Convert(std::string_view text, Style style) {
   return out;
 }
 
+}  // namespace
+
+void AppendTo(std::string& out, std::string_view text, Style style) {
+  internal::Progress progress;
+  internal::AppendWords(out, text, internal::ShapeOf(style), progress, false);
+}
+
+void AppendTo(std::string& out, std::string_view text, Style style, const Options& options) {
+  std::string stripped;
+  if (options.stripMarks) text = Stripped(text, options.locale, stripped);
+  const internal::Acronyms acronyms(options.acronyms);
+  AppendParts(out, SplitAffixes(text, options.affixes),
+              internal::ShapeOf(style, options, &acronyms));
+}
+
+std::string Convert(std::string_view text, Style style) { return ConvertPlain(text, style); }
+
 std::string Convert(std::string_view text, Style style, const Options& options) {
   if (options.affixes.empty() && !options.joiner && !options.separateNumbers &&
       options.acronyms.empty() && options.locale == Locale::kRoot && !options.stripMarks) {
-    return Convert(text, style);
+    return ConvertPlain(text, style);
   }
   // The options the plain writers serve (affixes, numbers, a one-byte
   // joiner): as without options, a short plain-ASCII middle on the stack.
   if (options.acronyms.empty() && options.locale == Locale::kRoot && !options.stripMarks) {
-    const Affixed parts = SplitAffixes(text, options.affixes);
     const internal::Shape shape = internal::ShapeOf(style, options);
-    if (parts.middle.size() <= internal::kShortText && internal::PlainWritersFit(shape)) {
+    if (text.size() <= internal::kShortText && internal::PlainWritersFit(shape)) {
+      // The affixes and the middle's conversion fit the buffer: the middle
+      // takes at most twice its size, the affixes once theirs.
+      const Affixed parts = SplitAffixes(text, options.affixes);
       char buffer[2 * internal::kShortText + caseconv::base::kStoreSlack];
+      char* const middle = std::copy(parts.leading.begin(), parts.leading.end(), buffer);
       bool afterWord = false;
-      if (const char* const end =
-              internal::WriteIfShortPlain(buffer, parts.middle, shape, afterWord)) {
-        if (parts.leading.empty() && parts.trailing.empty()) {
-          return {buffer, static_cast<std::size_t>(end - buffer)};
-        }
-        std::string out;
-        out.reserve(parts.leading.size() + static_cast<std::size_t>(end - buffer) +
-                    parts.trailing.size());
-        out.append(parts.leading)
-            .append(buffer, static_cast<std::size_t>(end - buffer))
-            .append(parts.trailing);
-        return out;
+      if (char* const end = internal::WriteIfShortPlain(middle, parts.middle, shape, afterWord)) {
+        const char* const last = std::copy(parts.trailing.begin(), parts.trailing.end(), end);
+        return {buffer, static_cast<std::size_t>(last - buffer)};
       }
     }
   }

@@ -46,19 +46,7 @@ struct AsciiSet {
 
 }  // namespace
 
-AffixRuns FindAffixRuns(std::string_view text, std::string_view affixes) noexcept {
-  // Most texts neither start nor end with an affix: an ASCII byte at either
-  // end is a code point of its own, and is an affix only if it is in the list.
-  // (A loop, not find: affixes are a few characters, and memchr's call
-  // would cost more than the search.)
-  const auto plainEnd = [&](char c) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-    for (const char affix : affixes) {
-      if (affix == c) return false;
-    }
-    return true;
-  };
-  if (text.empty() || (plainEnd(text.front()) && plainEnd(text.back()))) return {0, text.size()};
+AffixRuns FindAffixRunsAtEnds(std::string_view text, std::string_view affixes) noexcept {
   if (const AsciiSet ascii(affixes); ascii.usable) {
     std::size_t begin = 0;
     while (begin < text.size() && ascii.Has(text[begin])) ++begin;

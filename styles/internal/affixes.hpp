@@ -24,7 +24,24 @@ struct AffixRuns {
   std::size_t leadingEnd;
   std::size_t trailingStart;
 };
-AffixRuns FindAffixRuns(std::string_view text, std::string_view affixes) noexcept;
+// FindAffixRuns for a text that may have an affix at either end.
+AffixRuns FindAffixRunsAtEnds(std::string_view text, std::string_view affixes) noexcept;
+
+// Inline for the common case, which is most texts: neither end is an
+// affix. An ASCII byte at either end is a code point of its own, and is an
+// affix only if it is in the list. (A loop, not find: affixes are a few
+// characters, and memchr's call would cost more than the search.)
+inline AffixRuns FindAffixRuns(std::string_view text, std::string_view affixes) noexcept {
+  const auto plainEnd = [&](char c) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+    for (const char affix : affixes) {
+      if (affix == c) return false;
+    }
+    return true;
+  };
+  if (text.empty() || (plainEnd(text.front()) && plainEnd(text.back()))) return {0, text.size()};
+  return FindAffixRunsAtEnds(text, affixes);
+}
 
 // Where the run of affixes that ends text starts, or kNoRun: scanning on
 // from `from`, a code point boundary, where the run that reaches `from`
