@@ -11,14 +11,21 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/write_all.hpp"
+#include "cli/field_converter.hpp"
+#include "cli/identifier_converter.hpp"
+#include "cli/json_keys.hpp"
 #include "cli/line_checker.hpp"
 #include "cli/line_converter.hpp"
+#include "cli/name_converter.hpp"
 #include "cli/options.hpp"
 #include "cli/shell_quote.hpp"
 
@@ -95,8 +102,8 @@ int UsageError(std::string_view message) {
   return 2;
 }
 
-// Runs `read(fd, mayBlock)` over each file in turn, reporting what fails
-// and going on; returns the exit status so far (0 or 1).
+// Runs `read(fd, mayBlock, name)` over each file in turn, reporting what
+// fails and going on; returns the exit status so far (0 or 1).
 template <class Read, class Abandon>
 int EachFile(const cli::Options& options, Read read, Abandon abandon) {
   // Reading a file that is also the output would read back what is written
@@ -125,7 +132,7 @@ int EachFile(const cli::Options& options, Read read, Abandon abandon) {
       status = 1;
     } else {
       try {
-        if (const int error = read(fd, !regular); error != 0) {
+        if (const int error = read(fd, !regular, name); error != 0) {
           Complain(name + ": " + std::strerror(error));
           status = 1;
         }
@@ -138,6 +145,163 @@ int EachFile(const cli::Options& options, Read read, Abandon abandon) {
     if (!standardInput) ::close(fd);
   }
   return status;
+}
+
+// Output gathered and written in blocks.
+class Sink {
+ public:
+  explicit Sink(int fd) : fd_(fd) { out.reserve(2 * kBlock); }
+  static constexpr std::size_t kBlock = std::size_t{1} << 16;
+  std::string out;
+  void Flush() {
+    WriteAllOrThrow(fd_, out);
+    out.clear();
+  }
+  void FlushIfFull() {
+    if (out.size() >= kBlock) Flush();
+  }
+
+ private:
+  int fd_;
+};
+
+// Writes the converter's reports as NAME:LINE:COLUMN: message; returns
+// whether there was one.
+bool ReportAll(const std::string& name, cli::StreamConverter& converter) {
+  if (!converter.HasDiagnostics()) return false;
+  for (const cli::Diagnostic& found : converter.TakeDiagnostics()) {
+    std::string place = name;
+    // (Appended piece by piece: GCC 12 warns falsely on ":" + to_string.)
+    if (found.line != 0) place.append(":").append(std::to_string(found.line));
+    if (found.column != 0) place.append(":").append(std::to_string(found.column));
+    Complain(place + ": " + found.message);
+  }
+  return true;
+}
+
+// Feeds everything readable from fd through the converter into the sink.
+// Returns the errno of a failed read, or 0; `reported` is set when the
+// converter reported something.
+int Pump(int fd, bool mayBlock, cli::StreamConverter& converter, Sink& sink,
+         const std::string& name, bool& reported) {
+  std::vector<char> buffer(Sink::kBlock);
+  for (;;) {
+    if (mayBlock) sink.Flush();
+    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (got == 0) break;
+    const bool ok = converter.Feed({buffer.data(), static_cast<std::size_t>(got)}, sink.out);
+    reported = ReportAll(name, converter) || reported;
+    if (!ok) return 0;
+    sink.FlushIfFull();
+  }
+  (void)converter.Finish(sink.out);
+  reported = ReportAll(name, converter) || reported;
+  return 0;
+}
+
+std::unique_ptr<cli::StreamConverter> MakeConverter(const cli::Options& options,
+                                                    const cli::NameConverter& names) {
+  switch (options.mode) {
+    case cli::Options::Mode::kJsonKeys:
+      return std::make_unique<cli::JsonKeyConverter>(names, options.json);
+    case cli::Options::Mode::kFields:
+    case cli::Options::Mode::kCsv:
+      return std::make_unique<cli::FieldConverter>(names, options);
+    case cli::Options::Mode::kIdentifiers:
+      return std::make_unique<cli::IdentifierConverter>(names, options.hyphenated);
+    default:
+      break;
+  }
+  return nullptr;
+}
+
+// -i: each file's conversion goes to a temporary file beside it, which is
+// flushed to disk and renamed over the file only when all went well, so an
+// error or a kill leaves the file whole. A symbolic link is followed and its
+// target rewritten.
+int RewriteInPlace(const cli::Options& options, const cli::NameConverter& names) {
+  int status = 0;
+  for (const std::string& file : options.files) {
+    const std::string name = cli::ShellQuote(file);
+    const auto fail = [&](const std::string& why) {
+      Complain(name + ": " + why + "; left unchanged");
+      status = 1;
+    };
+    char* const resolved = ::realpath(file.c_str(), nullptr);
+    if (resolved == nullptr) {
+      fail(std::strerror(errno));
+      continue;
+    }
+    const std::string path = resolved;
+    std::free(resolved);
+    const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (in < 0 || ::fstat(in, &st) != 0) {
+      fail(std::strerror(errno));
+      if (in >= 0) ::close(in);
+      continue;
+    }
+    if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) {
+      fail(S_ISREG(st.st_mode) ? "read-only" : "not a regular file");
+      ::close(in);
+      continue;
+    }
+    const std::size_t slash = path.rfind('/');
+    std::string temporary =
+        path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".caseconv-XXXXXX";
+    const int out = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (out < 0) {
+      fail(std::string("cannot create a temporary file beside it: ") + std::strerror(errno));
+      ::close(in);
+      continue;
+    }
+    // The owner first: a set-user-ID bit must not outlive a change of owner.
+    const bool owned = ::fchown(out, st.st_uid, st.st_gid) == 0;
+    const mode_t mode = st.st_mode & (owned ? 07777 : 0777);
+    bool reported = false;
+    int error = ::fchmod(out, mode) == 0 ? 0 : errno;
+    try {
+      if (error == 0) {
+        Sink sink(out);
+        const auto converter = MakeConverter(options, names);
+        error = Pump(in, false, *converter, sink, name, reported);
+        if (error == 0) sink.Flush();
+      }
+    } catch (const cli::WriteError& failure) {
+      error = failure.error;
+    } catch (const std::bad_alloc&) {
+      error = ENOMEM;
+    }
+    if (error == 0 && ::fsync(out) != 0) error = errno;
+    if (::close(out) != 0 && error == 0) error = errno;
+    ::close(in);
+    if (error == 0 && !reported && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+    if (error != 0 || reported) {
+      ::unlink(temporary.c_str());
+      fail(error != 0 ? std::strerror(error) : "not converted (see above)");
+    }
+  }
+  return status;
+}
+
+int RunStreamMode(const cli::Options& options) {
+  const cli::NameConverter names(options.conversion, options.words);
+  if (options.inPlace) return RewriteInPlace(options, names);
+  Sink sink(STDOUT_FILENO);
+  bool reported = false;
+  int status = EachFile(
+      options,
+      [&](int fd, bool mayBlock, const std::string& name) {
+        const auto converter = MakeConverter(options, names);
+        return Pump(fd, mayBlock, *converter, sink, name, reported);
+      },
+      [] {});
+  sink.Flush();
+  return status != 0 || reported ? 1 : 0;
 }
 
 int Run(int argc, char** argv) {
@@ -157,15 +321,19 @@ int Run(int argc, char** argv) {
   if (options.action == cli::Options::Action::kCheck) {
     cli::LineChecker checker(options.conversion, options.words, options.terminator, STDOUT_FILENO);
     int status = EachFile(
-        options, [&](int fd, bool) { return checker.CheckAll(fd); },
+        options, [&](int fd, bool, const std::string&) { return checker.CheckAll(fd); },
         [&] { checker.AbandonLine(); });
     checker.Flush();
     return status != 0 ? status : checker.FoundAny() ? 1 : 0;
   }
+  if (options.mode != cli::Options::Mode::kLines) {
+    return RunStreamMode(options);
+  }
   cli::LineConverter converter(options.conversion, options.words, options.terminator,
                                STDOUT_FILENO);
   const int status = EachFile(
-      options, [&](int fd, bool mayBlock) { return converter.ConvertAll(fd, mayBlock); },
+      options,
+      [&](int fd, bool mayBlock, const std::string&) { return converter.ConvertAll(fd, mayBlock); },
       [&] { converter.AbandonLine(); });
   converter.Flush();
   return status;

@@ -89,7 +89,22 @@ std::size_t Distance(std::string_view a, std::string_view b) {
   return row[b.size()];
 }
 
-enum : int { kCheck = 256, kAffixes, kSeparateNumbers, kJoiner, kAcronyms, kLocale, kStripMarks };
+enum : int {
+  kCheck = 256,
+  kAffixes,
+  kSeparateNumbers,
+  kJoiner,
+  kAcronyms,
+  kLocale,
+  kStripMarks,
+  kCsv,
+  kHeader,
+  kHyphenated,
+  kDepth,
+  kExclude,
+  kRename,
+  kNoKeepExtension,
+};
 
 constexpr option kLongOptions[] = {
     {"null", no_argument, nullptr, 'z'},
@@ -100,12 +115,81 @@ constexpr option kLongOptions[] = {
     {"acronyms", required_argument, nullptr, kAcronyms},
     {"locale", required_argument, nullptr, kLocale},
     {"strip-marks", no_argument, nullptr, kStripMarks},
+    {"delimiter", required_argument, nullptr, 'd'},
+    {"csv", no_argument, nullptr, kCsv},
+    {"fields", required_argument, nullptr, 'f'},
+    {"header", no_argument, nullptr, kHeader},
+    {"identifiers", no_argument, nullptr, 'w'},
+    {"hyphenated", no_argument, nullptr, kHyphenated},
+    {"json-keys", no_argument, nullptr, 'k'},
+    {"depth", required_argument, nullptr, kDepth},
+    {"exclude", required_argument, nullptr, kExclude},
+    {"in-place", no_argument, nullptr, 'i'},
+    {"rename", no_argument, nullptr, kRename},
+    {"no-keep-extension", no_argument, nullptr, kNoKeepExtension},
+    {"dry-run", no_argument, nullptr, 'n'},
+    {"verbose", no_argument, nullptr, 'v'},
+    {"recursive", no_argument, nullptr, 'r'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
 
+// Adds the items of a comma-separated list, empty ones left out.
+void AddListed(std::string_view list, std::vector<std::string>& items) {
+  while (!list.empty()) {
+    const std::size_t comma = std::min(list.find(','), list.size());
+    if (comma > 0) items.emplace_back(list.substr(0, comma));
+    list.remove_prefix(std::min(comma + 1, list.size()));
+  }
+}
+
+// A decimal number of at least `least`, or false.
+bool ReadCount(std::string_view text, std::size_t least, std::size_t& value) {
+  if (text.empty() || text.size() > 9) return false;
+  value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return value >= least;
+}
+
+// cut's field list: N, N-M, N- and -M, comma-separated, from 1.
+bool ReadFields(std::string_view list, std::vector<FieldRange>& fields) {
+  if (list.empty()) return false;
+  for (;;) {
+    const std::size_t comma = std::min(list.find(','), list.size());
+    const std::string_view item = list.substr(0, comma);
+    const std::size_t dash = item.find('-');
+    FieldRange range{};
+    if (dash == std::string_view::npos) {
+      if (!ReadCount(item, 1, range.first)) return false;
+      range.last = range.first;
+    } else {
+      const std::string_view from = item.substr(0, dash);
+      const std::string_view to = item.substr(dash + 1);
+      if (from.empty() && to.empty()) return false;
+      range.first = 1;
+      range.last = FieldRange::kAllAfter;
+      if (!from.empty() && !ReadCount(from, 1, range.first)) return false;
+      if (!to.empty() && !ReadCount(to, 1, range.last)) return false;
+      if (range.last < range.first) return false;
+    }
+    fields.push_back(range);
+    if (comma == list.size()) return true;
+    list.remove_prefix(comma + 1);
+  }
+}
+
 }  // namespace
+
+bool FieldChosen(const std::vector<FieldRange>& fields, std::size_t field) noexcept {
+  if (fields.empty()) return true;
+  return std::any_of(fields.begin(), fields.end(), [&](const FieldRange& range) {
+    return field >= range.first && field <= range.last;
+  });
+}
 
 bool ConversionNamed(std::string_view name, Conversion& conversion) {
   for (const Named& known : kNames) {
@@ -149,11 +233,17 @@ std::string StyleList() {
 
 std::string ParseArguments(int argc, char** argv, Options& options) {
   bool wordOption = false;
+  bool delimiterGiven = false;
+  bool csv = false;
+  bool renameOption = false;
+  bool affixesGiven = false;
+  std::vector<Options::Mode> modes;
   // getopt_long keeps its place in globals: start afresh, and report
   // nothing itself (the messages are the tool's own).
   optind = 0;
   opterr = 0;
-  for (int option = 0; (option = getopt_long(argc, argv, ":zhV", kLongOptions, nullptr)) != -1;) {
+  for (int option = 0;
+       (option = getopt_long(argc, argv, ":zhVd:f:wkinvr", kLongOptions, nullptr)) != -1;) {
     const std::string_view given = argv[optind - 1];
     switch (option) {
       case 'z':
@@ -170,6 +260,7 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
         break;
       case kAffixes:
         options.words.affixes = optarg;
+        affixesGiven = true;
         wordOption = true;
         break;
       case kSeparateNumbers:
@@ -181,13 +272,66 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
         wordOption = true;
         break;
       case kAcronyms:
-        // A comma-separated list, added to any given before.
-        for (std::string_view list = optarg; !list.empty();) {
-          const std::size_t comma = std::min(list.find(','), list.size());
-          if (comma > 0) options.words.acronyms.emplace_back(list.substr(0, comma));
-          list.remove_prefix(std::min(comma + 1, list.size()));
-        }
+        // Added to any given before.
+        AddListed(optarg, options.words.acronyms);
         wordOption = true;
+        break;
+      case 'd':
+        if (std::string_view(optarg).size() != 1) {
+          return "the delimiter must be one byte, not " + ShellQuote(optarg, true);
+        }
+        options.delimiter = optarg[0];
+        delimiterGiven = true;
+        break;
+      case kCsv:
+        csv = true;
+        break;
+      case 'f':
+        if (!ReadFields(optarg, options.fields)) {
+          return "invalid field list " + ShellQuote(optarg, true) + " (like 1,3-5,7-)";
+        }
+        break;
+      case kHeader:
+        options.header = true;
+        break;
+      case 'w':
+        modes.push_back(Options::Mode::kIdentifiers);
+        break;
+      case kHyphenated:
+        options.hyphenated = true;
+        break;
+      case 'k':
+        modes.push_back(Options::Mode::kJsonKeys);
+        break;
+      case kDepth:
+        if (!ReadCount(optarg, 1, options.json.maxDepth)) {
+          return "invalid depth " + ShellQuote(optarg, true) + " (a number from 1)";
+        }
+        break;
+      case kExclude:
+        AddListed(optarg, options.json.exclude);
+        break;
+      case 'i':
+        options.inPlace = true;
+        break;
+      case kRename:
+        modes.push_back(Options::Mode::kRename);
+        break;
+      case kNoKeepExtension:
+        options.rename.keepExtension = false;
+        renameOption = true;
+        break;
+      case 'n':
+        options.rename.dryRun = true;
+        renameOption = true;
+        break;
+      case 'v':
+        options.rename.verbose = true;
+        renameOption = true;
+        break;
+      case 'r':
+        options.rename.recursive = true;
+        renameOption = true;
         break;
       case kStripMarks:
         options.words.stripMarks = true;
@@ -226,8 +370,45 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
            "for the word styles, not " +
            ShellQuote(style, true);
   }
+  if (csv) modes.push_back(Options::Mode::kCsv);
+  if (delimiterGiven && !csv) modes.push_back(Options::Mode::kFields);
+  if (modes.size() > 1) return "-d, --csv, -w, -k and --rename are modes: choose one";
+  if (!modes.empty()) options.mode = modes.front();
+  using Mode = Options::Mode;
+  const Mode mode = options.mode;
+  if (!options.fields.empty() && mode != Mode::kFields && mode != Mode::kCsv) {
+    return "-f needs -d or --csv";
+  }
+  if (options.header && mode != Mode::kFields && mode != Mode::kCsv) {
+    return "--header needs -d or --csv";
+  }
+  if (options.hyphenated && mode != Mode::kIdentifiers) return "--hyphenated needs -w";
+  if ((options.json.maxDepth != 0 || !options.json.exclude.empty()) && mode != Mode::kJsonKeys) {
+    return "--depth and --exclude need -k";
+  }
+  if (renameOption && mode != Mode::kRename) {
+    return "--no-keep-extension, -n, -v and -r need --rename";
+  }
+  if (options.action == Options::Action::kCheck && mode != Mode::kLines) {
+    return "--check is for whole lines only";
+  }
+  if (options.inPlace && (mode == Mode::kLines || mode == Mode::kRename)) {
+    return "-i needs -d, --csv, -w or -k";
+  }
+  if (mode == Mode::kIdentifiers && options.conversion.kind == Conversion::Kind::kWords &&
+      !affixesGiven) {
+    // An identifier's leading and trailing underscores are part of what it
+    // means (_private, __init__).
+    options.words.affixes = "_";
+  }
   for (; optind < argc; ++optind) options.files.emplace_back(argv[optind]);
-  if (options.files.empty()) options.files.emplace_back("-");
+  if (options.inPlace) {
+    if (options.files.empty()) return "-i needs FILEs to rewrite";
+    if (std::find(options.files.begin(), options.files.end(), "-") != options.files.end()) {
+      return "-i cannot rewrite standard input";
+    }
+  }
+  if (options.files.empty() && mode != Mode::kRename) options.files.emplace_back("-");
   return {};
 }
 

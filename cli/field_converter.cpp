@@ -1,0 +1,183 @@
+#include "cli/field_converter.hpp"
+
+namespace cli {
+
+enum class FieldConverter::State : unsigned char {
+  kFieldStart,
+  kUnquoted,
+  kQuoted,
+  kQuoteInQuoted,  // a quote inside a quoted field: doubled, or its end
+  kCarriageReturnAfterQuote,
+  kFailed,
+};
+
+FieldConverter::FieldConverter(const NameConverter& names, const Options& options)
+    : names_(names),
+      fields_(options.fields),
+      csv_(options.mode == Options::Mode::kCsv),
+      header_(options.header),
+      delimiter_(options.delimiter),
+      terminator_(options.terminator),
+      state_(State::kFieldStart) {
+  chosen_ = Chosen();
+}
+
+bool FieldConverter::Chosen() const noexcept { return FieldChosen(fields_, field_); }
+
+bool FieldConverter::Fail(std::string message) {
+  Report({line_, 0, std::move(message)});
+  state_ = State::kFailed;
+  return false;
+}
+
+void FieldConverter::EndField(std::string& out) {
+  if (!chosen_) return;
+  std::string converted;
+  names_.AppendTo(converted, text_);
+  text_.clear();
+  const auto special = [&](char c) {
+    return c == delimiter_ || c == terminator_ || c == '\n' || c == '\r' || (csv_ && c == '"');
+  };
+  bool quote = false;
+  for (const char c : converted) quote = quote || special(c);
+  if (!quote) {
+    out += converted;
+    return;
+  }
+  if (!csv_) {
+    // Written as it is, the field would split or end the line.
+    Report(
+        {line_, 0,
+         "field " + std::to_string(field_) + " holds the delimiter or a line end once converted"});
+    out += converted;
+    return;
+  }
+  out += '"';
+  for (const char c : converted) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+void FieldConverter::EndRecord(std::string& out, bool terminated) {
+  EndField(out);
+  if (terminated) out += terminator_;
+  field_ = 1;
+  chosen_ = Chosen();
+  state_ = State::kFieldStart;
+  if (header_) copyingRest_ = true;
+}
+
+bool FieldConverter::Feed(std::string_view piece, std::string& out) {
+  if (state_ == State::kFailed) return false;
+  for (std::size_t i = 0; i < piece.size(); ++i) {
+    if (copyingRest_) {
+      out.append(piece.substr(i));
+      return true;
+    }
+    const char c = piece[i];
+    // A CR held back from a chosen field: the line's end, or the field's.
+    if (carriageReturn_) {
+      carriageReturn_ = false;
+      if (c == '\n') {
+        EndField(out);
+        out += '\r';
+        chosen_ = false;  // the field is written; EndRecord adds nothing
+        EndRecord(out, true);
+        ++line_;
+        continue;
+      }
+      text_ += '\r';
+    }
+    const auto content = [&] {
+      if (chosen_) {
+        text_ += c;
+      } else {
+        out += c;
+      }
+    };
+    switch (state_) {
+      case State::kFieldStart:
+        if (csv_ && c == '"') {
+          if (!chosen_) out += c;
+          state_ = State::kQuoted;
+          continue;
+        }
+        state_ = State::kUnquoted;
+        [[fallthrough]];
+      case State::kUnquoted:
+        if (c == delimiter_) {
+          EndField(out);
+          out += c;
+          ++field_;
+          chosen_ = Chosen();
+          state_ = State::kFieldStart;
+        } else if (c == terminator_) {
+          EndRecord(out, true);
+        } else if (c == '\r' && chosen_ && terminator_ == '\n') {
+          carriageReturn_ = true;
+        } else if (csv_ && c == '"') {
+          return Fail("a quote inside an unquoted field (quote the field, and double the quote)");
+        } else {
+          content();
+        }
+        break;
+      case State::kQuoted:
+        if (c == '"') {
+          if (!chosen_) out += c;
+          state_ = State::kQuoteInQuoted;
+        } else {
+          content();
+        }
+        break;
+      case State::kQuoteInQuoted:
+        if (c == '"') {
+          content();  // a doubled quote: one in the field, both copied
+          state_ = State::kQuoted;
+        } else if (c == delimiter_) {
+          EndField(out);
+          out += c;
+          ++field_;
+          chosen_ = Chosen();
+          state_ = State::kFieldStart;
+        } else if (c == terminator_) {
+          EndRecord(out, true);
+        } else if (c == '\r' && terminator_ == '\n') {
+          state_ = State::kCarriageReturnAfterQuote;
+        } else {
+          return Fail("text after a quoted field's closing quote");
+        }
+        break;
+      case State::kCarriageReturnAfterQuote:
+        if (c != '\n') return Fail("text after a quoted field's closing quote");
+        EndField(out);
+        out += '\r';
+        chosen_ = false;
+        EndRecord(out, true);
+        break;
+      case State::kFailed:
+        return false;
+    }
+    if (c == '\n') ++line_;
+  }
+  return true;
+}
+
+bool FieldConverter::Finish(std::string& out) {
+  if (state_ == State::kFailed) return false;
+  if (copyingRest_) return true;
+  if (state_ == State::kQuoted) return Fail("the input ends inside a quoted field");
+  if (state_ == State::kCarriageReturnAfterQuote) {
+    return Fail("text after a quoted field's closing quote");
+  }
+  if (carriageReturn_) {
+    text_ += '\r';
+    carriageReturn_ = false;
+  }
+  // A last record without a line end stays without one.
+  if (state_ != State::kFieldStart || field_ > 1 || !text_.empty()) EndRecord(out, false);
+  return true;
+}
+
+}  // namespace cli

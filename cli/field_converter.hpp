@@ -1,0 +1,56 @@
+// -d and --csv: each field of each line (or CSV record) converted on its
+// own, delimiters and line ends copied.
+//
+// With --csv, fields are read as RFC 4180 writes them: a quoted field may
+// hold delimiters, line ends and doubled quotes; a converted field is
+// quoted again exactly when it holds a delimiter, a quote, a CR or a line
+// end. Fields that are not converted (-f, or after the first record with
+// --header) are copied byte for byte, quotes and all. A chosen field is
+// held whole while it is read; everything else streams.
+
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/name_converter.hpp"
+#include "cli/options.hpp"
+#include "cli/stream_converter.hpp"
+
+namespace cli {
+
+class FieldConverter final : public StreamConverter {
+ public:
+  // `names` and `options` must outlive the converter.
+  FieldConverter(const NameConverter& names, const Options& options);
+
+  bool Feed(std::string_view piece, std::string& out) override;
+  bool Finish(std::string& out) override;
+
+ private:
+  enum class State : unsigned char;
+
+  [[nodiscard]] bool Chosen() const noexcept;
+  void EndField(std::string& out);
+  void EndRecord(std::string& out, bool terminated);
+  bool Fail(std::string message);
+
+  const NameConverter& names_;
+  const std::vector<FieldRange>& fields_;
+  bool csv_;
+  bool header_;
+  char delimiter_;
+  char terminator_;
+
+  State state_;
+  std::size_t field_ = 1;        // the field being read, from 1
+  bool chosen_ = true;           // whether it is converted
+  std::string text_;             // a chosen field's content so far
+  bool carriageReturn_ = false;  // a CR just read, which may start a CR LF
+  bool copyingRest_ = false;     // --header, past the first record
+  std::size_t line_ = 1;
+};
+
+}  // namespace cli

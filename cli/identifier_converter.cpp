@@ -1,0 +1,167 @@
+#include "cli/identifier_converter.hpp"
+
+#include <array>
+#include <cstdint>
+
+#include "base/utf8.hpp"
+#include "unicode/style_properties.hpp"
+
+namespace cli {
+namespace {
+
+enum class Kind : std::uint8_t { kOther, kLetter, kMark, kDigit, kUnderscore, kHyphen };
+
+constexpr std::array<Kind, 128> kAsciiKinds = [] {
+  std::array<Kind, 128> kinds{};
+  for (std::size_t c = 0; c < 128; ++c) {
+    kinds[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ? Kind::kLetter
+               : c >= '0' && c <= '9'                           ? Kind::kDigit
+               : c == '_'                                       ? Kind::kUnderscore
+               : c == '-'                                       ? Kind::kHyphen
+                                                                : Kind::kOther;
+  }
+  return kinds;
+}();
+
+Kind KindOfCodePoint(char32_t cp) noexcept {
+  using caseconv::unicode::Kind;
+  switch (caseconv::unicode::KindOf(cp)) {
+    case Kind::kUpper:
+    case Kind::kLower:
+    case Kind::kTitle:
+    case Kind::kOtherLetter:
+      return cli::Kind::kLetter;
+    case Kind::kMark:
+      return cli::Kind::kMark;
+    case Kind::kDigit:
+      return cli::Kind::kDigit;
+    case Kind::kOther:
+      break;
+  }
+  return cli::Kind::kOther;
+}
+
+constexpr bool Continues(Kind kind) noexcept {
+  return kind == Kind::kLetter || kind == Kind::kMark || kind == Kind::kDigit ||
+         kind == Kind::kUnderscore;
+}
+
+// Where the last code point of `text` starts, if it may be cut short.
+std::size_t WholeCodePoints(std::string_view text) noexcept {
+  if (text.empty() || static_cast<unsigned char>(text.back()) < 0x80) return text.size();
+  for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+    const std::size_t at = text.size() - back;
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte >= 0xC0) {
+      // A lead byte: whole if its sequence fits, else it waits.
+      const std::size_t need = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+      return need > back ? at : text.size();
+    }
+    if (byte < 0x80) break;
+  }
+  return text.size();
+}
+
+}  // namespace
+
+void IdentifierConverter::EndIdentifier(std::string& out) {
+  names_.AppendTo(out, identifier_);
+  identifier_.clear();
+}
+
+std::size_t IdentifierConverter::Convert(std::string_view text, std::string& out, bool atEnd) {
+  const std::size_t end = atEnd ? text.size() : WholeCodePoints(text);
+  std::size_t copyFrom = 0;  // text[copyFrom, i) is copied as it is
+  for (std::size_t i = 0; i < end;) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    std::size_t width = 1;
+    Kind kind = Kind::kOther;
+    if (byte < 0x80) {
+      kind = kAsciiKinds[byte];
+    } else {
+      const auto decoded = caseconv::utf8::DecodeAt(text.substr(0, end), i);
+      width = decoded.width;
+      // An ill-formed byte is nothing but copied.
+      if (decoded.codePoint != caseconv::utf8::kReplacement || width == 3) {
+        kind = KindOfCodePoint(decoded.codePoint);
+      }
+    }
+    switch (state_) {
+      case State::kOutside:
+        if (kind == Kind::kLetter || kind == Kind::kUnderscore) {
+          out.append(text.substr(copyFrom, i - copyFrom));
+          state_ = State::kIdentifier;
+          identifier_.append(text.substr(i, width));
+        } else if (kind == Kind::kDigit) {
+          state_ = State::kNumber;
+        }
+        break;
+      case State::kIdentifier:
+        if (Continues(kind)) {
+          identifier_.append(text.substr(i, width));
+        } else if (kind == Kind::kHyphen && hyphenated_) {
+          state_ = State::kHyphen;
+        } else {
+          EndIdentifier(out);
+          state_ = State::kOutside;
+          copyFrom = i;
+          continue;  // read again outside
+        }
+        break;
+      case State::kHyphen:
+        if (kind == Kind::kLetter || kind == Kind::kDigit) {
+          identifier_ += '-';
+          identifier_.append(text.substr(i, width));
+          state_ = State::kIdentifier;
+        } else {
+          EndIdentifier(out);
+          out += '-';
+          state_ = State::kOutside;
+          copyFrom = i;
+          continue;
+        }
+        break;
+      case State::kNumber:
+        if (!Continues(kind)) {
+          state_ = State::kOutside;
+          continue;
+        }
+        break;
+    }
+    i += width;
+    if (state_ == State::kIdentifier || state_ == State::kHyphen) copyFrom = i;
+  }
+  if (state_ != State::kIdentifier && state_ != State::kHyphen) {
+    out.append(text.substr(copyFrom, end - copyFrom));
+  }
+  return end;
+}
+
+bool IdentifierConverter::Feed(std::string_view piece, std::string& out) {
+  if (carried_.empty()) {
+    carried_.assign(piece.substr(Convert(piece, out, false)));
+    return true;
+  }
+  // A code point was cut at the last piece's end: go on from its start.
+  std::string joined = std::move(carried_);
+  joined.append(piece);
+  carried_.assign(std::string_view(joined).substr(Convert(joined, out, false)));
+  return true;
+}
+
+bool IdentifierConverter::Finish(std::string& out) {
+  if (!carried_.empty()) {
+    (void)Convert(carried_, out, true);
+    carried_.clear();
+  }
+  if (state_ == State::kHyphen) {
+    EndIdentifier(out);
+    out += '-';
+  } else if (state_ == State::kIdentifier) {
+    EndIdentifier(out);
+  }
+  state_ = State::kOutside;
+  return true;
+}
+
+}  // namespace cli

@@ -1,0 +1,658 @@
+#include "cli/json_keys.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <utility>
+
+#include "base/utf8.hpp"
+
+namespace cli {
+
+enum class JsonKeyConverter::State : std::uint8_t {
+  kTop,           // between texts: white space, a text, or the end
+  kAfterTop,      // a text just ended: white space or the end must follow
+  kValue,         // after ':' or ',' in an array
+  kValueOrEnd,    // after '['
+  kKeyOrEnd,      // after '{'
+  kKey,           // after ',' in an object
+  kColon,         // after a key
+  kAfterValue,    // ',' or the open array's or object's end
+  kString,        // inside a value string
+  kKeyString,     // inside a key
+  kMinus,         // a number: after '-'
+  kZero,          //   after its leading 0
+  kInteger,       //   in its integer digits
+  kPoint,         //   after '.'
+  kFraction,      //   in its fraction digits
+  kExponent,      //   after 'e' or 'E'
+  kExponentSign,  //   after the exponent's sign
+  kExponentDigits,
+  kLiteral,  // in true, false or null
+  kFailed,
+};
+
+struct JsonKeyConverter::OpenObject {
+  std::size_t firstEntry;
+  std::size_t firstByte;
+  std::size_t keys = 0;
+  // Written form -> canonical original, once the object has many keys.
+  std::unique_ptr<objects::StringMap> index;
+};
+
+namespace {
+
+// Objects with more keys than this look keys up in a hash map; fewer are
+// compared one by one.
+constexpr std::size_t kScannedKeys = 16;
+// Keys as written up to this long are cached, and at most this many.
+constexpr std::size_t kCachedKeyBytes = 64;
+constexpr std::size_t kCachedKeys = 4096;
+
+// Bytes that end the plain run of a string: the quote, a backslash, control
+// characters and everything above ASCII.
+constexpr std::array<bool, 256> kStringStops = [] {
+  std::array<bool, 256> stops{};
+  for (std::size_t c = 0; c < 256; ++c) stops[c] = c < 0x20 || c == '"' || c == '\\' || c >= 0x80;
+  return stops;
+}();
+
+constexpr bool IsSpace(unsigned char c) noexcept {
+  return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+constexpr bool IsDigit(unsigned char c) noexcept { return c >= '0' && c <= '9'; }
+
+int HexValue(unsigned char c) noexcept {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A byte as a message shows it.
+std::string Shown(unsigned char c) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  if (c >= 0x21 && c < 0x7F && c != '\'') return std::string("'") + static_cast<char>(c) + "'";
+  return std::string("byte 0x") + kHex[c >> 4] + kHex[c & 15];
+}
+
+// Appends `text` (well-formed UTF-8) as the inside of a JSON string, with
+// only the escapes JSON needs.
+void AppendEscaped(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::size_t plain = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text.substr(plain, i - plain));
+    plain = i + 1;
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+    }
+  }
+  out.append(text.substr(plain));
+}
+
+// Decodes the inside of a JSON string whose escapes are well-formed; false
+// if one escapes half of a surrogate pair alone, which UTF-8 cannot carry.
+bool DecodeEscapes(std::string_view raw, std::string& out) {
+  out.clear();
+  for (std::size_t i = 0; i < raw.size();) {
+    const std::size_t backslash = std::min(raw.find('\\', i), raw.size());
+    out.append(raw.substr(i, backslash - i));
+    if (backslash == raw.size()) break;
+    const char kind = raw[backslash + 1];
+    i = backslash + 2;
+    switch (kind) {
+      case 'b':
+        out += '\b';
+        continue;
+      case 'f':
+        out += '\f';
+        continue;
+      case 'n':
+        out += '\n';
+        continue;
+      case 'r':
+        out += '\r';
+        continue;
+      case 't':
+        out += '\t';
+        continue;
+      case 'u':
+        break;
+      default:  // " \ /
+        out += kind;
+        continue;
+    }
+    const auto hex4 = [&](std::size_t at) {
+      char32_t value = 0;
+      for (std::size_t k = 0; k < 4; ++k) {
+        value =
+            value << 4 | static_cast<char32_t>(HexValue(static_cast<unsigned char>(raw[at + k])));
+      }
+      return value;
+    };
+    char32_t cp = hex4(i);
+    i += 4;
+    if (cp >= 0xDC00 && cp <= 0xDFFF) return false;
+    if (cp >= 0xD800 && cp <= 0xDBFF) {
+      if (i + 6 > raw.size() || raw[i] != '\\' || raw[i + 1] != 'u') return false;
+      const char32_t low = hex4(i + 2);
+      if (low < 0xDC00 || low > 0xDFFF) return false;
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+      i += 6;
+    }
+    caseconv::utf8::Append(out, cp);
+  }
+  return true;
+}
+
+}  // namespace
+
+JsonKeyConverter::JsonKeyConverter(const NameConverter& names, const JsonKeySettings& settings)
+    : names_(names), settings_(settings), state_(State::kTop) {}
+
+JsonKeyConverter::~JsonKeyConverter() = default;
+
+void JsonKeyConverter::Place(std::string_view piece, std::size_t at, std::size_t& line,
+                             std::size_t& column) {
+  if (at < placedAt_) {
+    placedAt_ = 0;
+    placedLine_ = line_;
+    placedStart_ = lineStart_;
+  }
+  for (std::size_t i = placedAt_; i < at;) {
+    const void* nl = std::memchr(piece.data() + i, '\n', at - i);
+    if (nl == nullptr) break;
+    i = static_cast<std::size_t>(static_cast<const char*>(nl) - piece.data()) + 1;
+    ++placedLine_;
+    placedStart_ = static_cast<std::int64_t>(i);
+  }
+  placedAt_ = at;
+  line = placedLine_;
+  column = static_cast<std::size_t>(static_cast<std::int64_t>(at) - placedStart_) + 1;
+}
+
+bool JsonKeyConverter::Fail(std::size_t line, std::size_t column, std::string message,
+                            std::string& out) {
+  Report({line, column, std::move(message)});
+  // What came before the fault: a key cut short is written as it was.
+  if (state_ == State::kKeyString) out += key_;
+  state_ = State::kFailed;
+  return false;
+}
+
+bool JsonKeyConverter::Excluded(std::string_view decoded) const {
+  return std::find(settings_.exclude.begin(), settings_.exclude.end(), decoded) !=
+         settings_.exclude.end();
+}
+
+void JsonKeyConverter::WriteKey(std::string_view key, std::string& out) {
+  scratch_.clear();
+  names_.AppendTo(scratch_, key);
+  AppendEscaped(out, scratch_);
+}
+
+void JsonKeyConverter::CheckCollision(std::string_view written, std::string_view piece,
+                                      std::size_t at) {
+  OpenObject& object = objects_.back();
+  ++object.keys;
+  // The key's own canonical form: two spellings of one key are one key.
+  std::string_view original = key_;
+  std::string canonical;
+  if (keyEscaped_) {
+    AppendEscaped(canonical, decoded_);
+    original = canonical;
+  }
+  const std::uint64_t hash = objects::StringMap::hash_function()(written);
+  std::string_view earlier;
+  bool found = false;
+  if (object.index == nullptr && object.keys > kScannedKeys) {
+    object.index = std::make_unique<objects::StringMap>();
+    for (std::size_t e = object.firstEntry; e < entries_.size(); ++e) {
+      const KeyEntry& entry = entries_[e];
+      (void)object.index->try_emplace(
+          std::string_view(keyBytes_).substr(entry.at, entry.writtenSize),
+          std::string_view(keyBytes_).substr(entry.at + entry.writtenSize, entry.originalSize),
+          entry.hash);
+    }
+    entries_.resize(object.firstEntry);
+    keyBytes_.resize(object.firstByte);
+  }
+  if (object.index != nullptr) {
+    const auto [entry, added] = object.index->try_emplace(written, original, hash);
+    found = !added;
+    earlier = entry->second;
+  } else {
+    const std::string_view bytes = keyBytes_;
+    for (std::size_t e = object.firstEntry; e < entries_.size() && !found; ++e) {
+      const KeyEntry& entry = entries_[e];
+      if (entry.hash == hash && bytes.substr(entry.at, entry.writtenSize) == written) {
+        found = true;
+        earlier = bytes.substr(entry.at + entry.writtenSize, entry.originalSize);
+      }
+    }
+    if (!found) {
+      entries_.push_back({hash, keyBytes_.size(), written.size(), original.size()});
+      keyBytes_.append(written).append(original);
+    }
+  }
+  if (!found || earlier == original) return;
+  Diagnostic collision;
+  if (keyPlaced_) {
+    collision.line = keyLine_;
+    collision.column = keyColumn_;
+  } else {
+    Place(piece, at, collision.line, collision.column);
+  }
+  collision.message = "keys \"" + std::string(earlier) + "\" and \"" + std::string(original) +
+                      "\" both become \"" + std::string(written) + "\"";
+  Report(std::move(collision));
+}
+
+void JsonKeyConverter::EndKey(std::string_view piece, std::size_t at, std::string& out) {
+  const std::size_t before = out.size();
+  const std::size_t depth = objects_.size();
+  const bool converted = settings_.maxDepth == 0 || depth <= settings_.maxDepth;
+  std::string_view decoded = key_;
+  if (keyEscaped_) {
+    // Checked by the caller: DecodeEscapes succeeds.
+    (void)DecodeEscapes(key_, decoded_);
+    decoded = decoded_;
+  } else {
+    decoded_.clear();
+  }
+  if (!converted || (!settings_.exclude.empty() && Excluded(decoded))) {
+    if (keyEscaped_) {
+      AppendEscaped(out, decoded);
+    } else {
+      out += key_;
+    }
+  } else if (!keyEscaped_ && key_.size() <= kCachedKeyBytes) {
+    const std::uint64_t hash = objects::StringMap::hash_function()(key_);
+    if (const auto hit = cache_.find(key_, hash); hit != cache_.end()) {
+      out += hit->second;
+    } else {
+      WriteKey(key_, out);
+      if (cache_.size() >= kCachedKeys) cache_.clear();
+      (void)cache_.try_emplace(key_, std::string_view(out).substr(before), hash);
+    }
+  } else {
+    WriteKey(decoded, out);
+  }
+  CheckCollision(std::string_view(out).substr(before), piece, at);
+}
+
+void JsonKeyConverter::CloseObject() {
+  const OpenObject& object = objects_.back();
+  entries_.resize(object.firstEntry);
+  keyBytes_.resize(object.firstByte);
+  objects_.pop_back();
+}
+
+bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
+  if (state_ == State::kFailed) return false;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
+  const std::size_t n = piece.size();
+  std::size_t copyFrom = 0;  // piece[copyFrom, i) is still to be copied to out
+  std::size_t keyFrom = 0;   // in a key: piece[keyFrom, i) is still to join key_
+  std::size_t i = 0;
+  placedAt_ = 0;
+  placedLine_ = line_;
+  placedStart_ = lineStart_;
+  const auto fail = [&](std::size_t at, std::string message) {
+    if (state_ == State::kKeyString) {
+      key_.append(piece.substr(keyFrom, at - keyFrom));
+    } else {
+      out.append(piece.substr(copyFrom, at - copyFrom));
+    }
+    std::size_t line = 0;
+    std::size_t column = 0;
+    Place(piece, at, line, column);
+    return Fail(line, column, std::move(message), out);
+  };
+  const auto unexpected = [&](std::size_t at) {
+    return fail(at, "unexpected " + Shown(bytes[at]));
+  };
+  // A value ended: what may follow depends on what holds it.
+  const auto valueDone = [&] { state_ = open_.empty() ? State::kAfterTop : State::kAfterValue; };
+  // The start of a value at piece[i]; false if none starts there.
+  const auto startValue = [&](unsigned char c) {
+    switch (c) {
+      case '"':
+        state_ = State::kString;
+        break;
+      case '{':
+        open_.push_back('o');
+        objects_.push_back({entries_.size(), keyBytes_.size(), 0, nullptr});
+        state_ = State::kKeyOrEnd;
+        break;
+      case '[':
+        open_.push_back('a');
+        state_ = State::kValueOrEnd;
+        break;
+      case '-':
+        state_ = State::kMinus;
+        break;
+      case '0':
+        state_ = State::kZero;
+        break;
+      case 't':
+        literal_ = "rue";
+        state_ = State::kLiteral;
+        break;
+      case 'f':
+        literal_ = "alse";
+        state_ = State::kLiteral;
+        break;
+      case 'n':
+        literal_ = "ull";
+        state_ = State::kLiteral;
+        break;
+      default:
+        if (c < '1' || c > '9') return false;
+        state_ = State::kInteger;
+    }
+    return true;
+  };
+  const auto close = [&](unsigned char c) {
+    if (c == ']') {
+      open_.pop_back();
+    } else {
+      CloseObject();
+      open_.pop_back();
+    }
+    valueDone();
+  };
+  // A string's content from piece[i]: stops at its closing quote (returns
+  // true, i at the quote) or the piece's end (true, i == n); false on a
+  // fault (the failure recorded).
+  const auto scanString = [&](bool key) {
+    while (i < n) {
+      if (continuations_ != 0) {
+        const unsigned char c = bytes[i];
+        if (c < nextLow_ || c > nextHigh_) return fail(i, "invalid UTF-8");
+        nextLow_ = 0x80;
+        nextHigh_ = 0xBF;
+        --continuations_;
+        ++i;
+        continue;
+      }
+      if (escape_ != 0) {
+        const unsigned char c = bytes[i];
+        if (escape_ == 1) {
+          if (c == 'u') {
+            escape_ = 5;
+          } else if (c == '"' || c == '\\' || c == '/' || c == 'b' || c == 'f' || c == 'n' ||
+                     c == 'r' || c == 't') {
+            escape_ = 0;
+          } else {
+            return fail(i, "invalid escape " + Shown(c));
+          }
+        } else {
+          if (HexValue(c) < 0) return fail(i, "invalid \\u escape: " + Shown(c));
+          escape_ = escape_ == 2 ? 0 : escape_ - 1;
+        }
+        ++i;
+        continue;
+      }
+      while (i < n && !kStringStops[bytes[i]]) ++i;
+      if (i == n) return true;
+      const unsigned char c = bytes[i];
+      if (c == '"') return true;
+      if (c == '\\') {
+        escape_ = 1;
+        keyEscaped_ = keyEscaped_ || key;
+      } else if (c < 0x20) {
+        return fail(i, "control character " + Shown(c) + " in a string");
+      } else if (c >= 0xC2 && c <= 0xDF) {
+        continuations_ = 1;
+      } else if (c >= 0xE0 && c <= 0xEF) {
+        continuations_ = 2;
+        nextLow_ = c == 0xE0 ? 0xA0 : 0x80;
+        nextHigh_ = c == 0xED ? 0x9F : 0xBF;
+      } else if (c >= 0xF0 && c <= 0xF4) {
+        continuations_ = 3;
+        nextLow_ = c == 0xF0 ? 0x90 : 0x80;
+        nextHigh_ = c == 0xF4 ? 0x8F : 0xBF;
+      } else {
+        return fail(i, "invalid UTF-8");
+      }
+      ++i;
+    }
+    return true;
+  };
+
+  while (i < n) {
+    const unsigned char c = bytes[i];
+    switch (state_) {
+      case State::kTop:
+        if (IsSpace(c)) {
+          ++i;
+        } else if (startValue(c)) {
+          ++i;
+        } else {
+          return unexpected(i);
+        }
+        break;
+      case State::kAfterTop:
+        if (!IsSpace(c)) return fail(i, "texts must be separated by white space");
+        state_ = State::kTop;
+        ++i;
+        break;
+      case State::kValue:
+      case State::kValueOrEnd:
+        if (IsSpace(c)) {
+          ++i;
+        } else if (c == ']' && state_ == State::kValueOrEnd) {
+          close(c);
+          ++i;
+        } else if (startValue(c)) {
+          ++i;
+        } else {
+          return unexpected(i);
+        }
+        break;
+      case State::kKeyOrEnd:
+      case State::kKey:
+        if (IsSpace(c)) {
+          ++i;
+        } else if (c == '}' && state_ == State::kKeyOrEnd) {
+          close(c);
+          ++i;
+        } else if (c == '"') {
+          // The opening quote is copied; the key's bytes wait for its end.
+          out.append(piece.substr(copyFrom, i + 1 - copyFrom));
+          ++i;
+          copyFrom = i;
+          keyFrom = i;
+          key_.clear();
+          keyEscaped_ = false;
+          keyPlaced_ = false;
+          keyStart_ = i - 1;
+          state_ = State::kKeyString;
+        } else {
+          return fail(i, c == '}' ? "a ',' before '}'" : "expected a key, found " + Shown(c));
+        }
+        break;
+      case State::kKeyString: {
+        if (!scanString(true)) return false;
+        if (i == n) break;
+        key_.append(piece.substr(keyFrom, i - keyFrom));
+        if (keyEscaped_ && !DecodeEscapes(key_, decoded_)) {
+          if (!keyPlaced_) Place(piece, keyStart_, keyLine_, keyColumn_);
+          return Fail(keyLine_, keyColumn_,
+                      "a key holds half a surrogate pair, which UTF-8 cannot carry", out);
+        }
+        EndKey(piece, keyPlaced_ ? 0 : keyStart_, out);
+        copyFrom = i;  // the closing quote
+        ++i;
+        state_ = State::kColon;
+        break;
+      }
+      case State::kColon:
+        if (IsSpace(c)) {
+          ++i;
+        } else if (c == ':') {
+          state_ = State::kValue;
+          ++i;
+        } else {
+          return fail(i, "expected ':' after a key, found " + Shown(c));
+        }
+        break;
+      case State::kAfterValue:
+        if (IsSpace(c)) {
+          ++i;
+        } else if (c == ',') {
+          state_ = open_.back() == 'o' ? State::kKey : State::kValue;
+          ++i;
+        } else if ((c == ']' && open_.back() == 'a') || (c == '}' && open_.back() == 'o')) {
+          close(c);
+          ++i;
+        } else {
+          return unexpected(i);
+        }
+        break;
+      case State::kString:
+        if (!scanString(false)) return false;
+        if (i < n) {
+          ++i;
+          valueDone();
+        }
+        break;
+      case State::kMinus:
+        if (c == '0') {
+          state_ = State::kZero;
+        } else if (c >= '1' && c <= '9') {
+          state_ = State::kInteger;
+        } else {
+          return fail(i, "a digit must follow '-'");
+        }
+        ++i;
+        break;
+      case State::kInteger:
+        while (i < n && IsDigit(bytes[i])) ++i;
+        if (i == n) break;
+        [[fallthrough]];
+      case State::kZero:
+        if (bytes[i] == '.') {
+          state_ = State::kPoint;
+          ++i;
+        } else if (bytes[i] == 'e' || bytes[i] == 'E') {
+          state_ = State::kExponent;
+          ++i;
+        } else if (IsDigit(bytes[i])) {
+          return fail(i, "a number does not start with 0 and another digit");
+        } else {
+          valueDone();  // the byte is read again in the new state
+        }
+        break;
+      case State::kPoint:
+        if (!IsDigit(c)) return fail(i, "a digit must follow '.'");
+        state_ = State::kFraction;
+        ++i;
+        break;
+      case State::kFraction:
+        while (i < n && IsDigit(bytes[i])) ++i;
+        if (i == n) break;
+        if (bytes[i] == 'e' || bytes[i] == 'E') {
+          state_ = State::kExponent;
+          ++i;
+        } else {
+          valueDone();
+        }
+        break;
+      case State::kExponent:
+        if (c == '+' || c == '-') {
+          state_ = State::kExponentSign;
+        } else if (IsDigit(c)) {
+          state_ = State::kExponentDigits;
+        } else {
+          return fail(i, "a digit must follow the exponent's 'e'");
+        }
+        ++i;
+        break;
+      case State::kExponentSign:
+        if (!IsDigit(c)) return fail(i, "a digit must follow the exponent's sign");
+        state_ = State::kExponentDigits;
+        ++i;
+        break;
+      case State::kExponentDigits:
+        while (i < n && IsDigit(bytes[i])) ++i;
+        if (i < n) valueDone();
+        break;
+      case State::kLiteral:
+        if (c != static_cast<unsigned char>(literal_.front())) return unexpected(i);
+        literal_.remove_prefix(1);
+        if (literal_.empty()) valueDone();
+        ++i;
+        break;
+      case State::kFailed:
+        return false;
+    }
+  }
+  if (state_ == State::kKeyString) {
+    key_.append(piece.substr(keyFrom));
+    if (!keyPlaced_) {
+      Place(piece, keyStart_, keyLine_, keyColumn_);
+      keyPlaced_ = true;
+    }
+  } else {
+    out.append(piece.substr(copyFrom));
+  }
+  // Where the next piece starts, in lines.
+  std::size_t line = 0;
+  std::size_t column = 0;
+  Place(piece, n, line, column);
+  line_ = line;
+  lineStart_ = -static_cast<std::int64_t>(column - 1);
+  return true;
+}
+
+bool JsonKeyConverter::Finish(std::string& out) {
+  switch (state_) {
+    case State::kFailed:
+      return false;
+    case State::kTop:
+    case State::kAfterTop:
+      return true;
+    case State::kZero:
+    case State::kInteger:
+    case State::kFraction:
+    case State::kExponentDigits:
+      if (open_.empty()) return true;
+      break;
+    default:
+      break;
+  }
+  return Fail(line_, static_cast<std::size_t>(-lineStart_) + 1, "the input ends inside a text",
+              out);
+}
+
+}  // namespace cli
