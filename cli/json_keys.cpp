@@ -45,7 +45,7 @@ namespace {
 // Objects with more keys than this look keys up in a hash map; fewer are
 // compared one by one.
 constexpr std::size_t kScannedKeys = 16;
-// Keys as written up to this long are cached, and at most this many.
+// Keys as written up to this long are cached, in this many slots.
 constexpr std::size_t kCachedKeyBytes = 64;
 constexpr std::size_t kCachedKeys = 4096;
 
@@ -116,6 +116,46 @@ void AppendEscaped(std::string& out, std::string_view text) {
     }
   }
   out.append(text.substr(plain));
+}
+
+// A fast hash of a key, unkeyed: it picks a cache slot (a crafted collision
+// costs a miss, never more) and filters an object's few keys before they are
+// compared; the many keys of a large object go through the keyed map.
+std::uint64_t QuickHash(std::string_view text) noexcept {
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
+  std::uint64_t hash = text.size() * kMultiplier;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, 8);
+    hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 29;
+  }
+  if (i < text.size()) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, text.size() - i);
+    hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 29;
+  }
+  return hash;
+}
+
+// Where the plain run of a string that starts at bytes[i] ends: eight
+// bytes at a time while none is a quote, a backslash, a control character
+// or above ASCII.
+std::size_t PlainRunEnd(const unsigned char* bytes, std::size_t i, std::size_t n) noexcept {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  const auto zeroByte = [](std::uint64_t x) { return (x - kOnes) & ~x & kHigh; };
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes + i, 8);
+    const std::uint64_t stops = (word & kHigh) | ((word - kOnes * 0x20) & ~word & kHigh) |
+                                zeroByte(word ^ (kOnes * '"')) | zeroByte(word ^ (kOnes * '\\'));
+    if (stops != 0) return i + static_cast<std::size_t>(__builtin_ctzll(stops)) / 8;
+  }
+  while (i < n && !kStringStops[bytes[i]]) ++i;
+  return i;
 }
 
 // Decodes the inside of a JSON string whose escapes are well-formed; false
@@ -219,8 +259,8 @@ void JsonKeyConverter::WriteKey(std::string_view key, std::string& out) {
   AppendEscaped(out, scratch_);
 }
 
-void JsonKeyConverter::CheckCollision(std::string_view written, std::string_view piece,
-                                      std::size_t at) {
+void JsonKeyConverter::CheckCollision(std::string_view written, std::uint64_t hash,
+                                      std::string_view piece, std::size_t at) {
   OpenObject& object = objects_.back();
   ++object.keys;
   // The key's own canonical form: two spellings of one key are one key.
@@ -230,7 +270,6 @@ void JsonKeyConverter::CheckCollision(std::string_view written, std::string_view
     AppendEscaped(canonical, decoded_);
     original = canonical;
   }
-  const std::uint64_t hash = objects::StringMap::hash_function()(written);
   std::string_view earlier;
   bool found = false;
   if (object.index == nullptr && object.keys > kScannedKeys) {
@@ -239,14 +278,13 @@ void JsonKeyConverter::CheckCollision(std::string_view written, std::string_view
       const KeyEntry& entry = entries_[e];
       (void)object.index->try_emplace(
           std::string_view(keyBytes_).substr(entry.at, entry.writtenSize),
-          std::string_view(keyBytes_).substr(entry.at + entry.writtenSize, entry.originalSize),
-          entry.hash);
+          std::string_view(keyBytes_).substr(entry.at + entry.writtenSize, entry.originalSize));
     }
     entries_.resize(object.firstEntry);
     keyBytes_.resize(object.firstByte);
   }
   if (object.index != nullptr) {
-    const auto [entry, added] = object.index->try_emplace(written, original, hash);
+    const auto [entry, added] = object.index->try_emplace(written, original);
     found = !added;
     earlier = entry->second;
   } else {
@@ -295,18 +333,23 @@ void JsonKeyConverter::EndKey(std::string_view piece, std::size_t at, std::strin
       out += key_;
     }
   } else if (!keyEscaped_ && key_.size() <= kCachedKeyBytes) {
-    const std::uint64_t hash = objects::StringMap::hash_function()(key_);
-    if (const auto hit = cache_.find(key_, hash); hit != cache_.end()) {
-      out += hit->second;
-    } else {
-      WriteKey(key_, out);
-      if (cache_.size() >= kCachedKeys) cache_.clear();
-      (void)cache_.try_emplace(key_, std::string_view(out).substr(before), hash);
+    if (cache_.empty()) cache_.resize(kCachedKeys);
+    CachedKey& slot = cache_[QuickHash(key_) % kCachedKeys];
+    if (!slot.used || slot.raw != key_) {
+      slot.raw = key_;
+      slot.written.clear();
+      WriteKey(key_, slot.written);
+      slot.writtenHash = QuickHash(slot.written);
+      slot.used = true;
     }
+    out += slot.written;
+    CheckCollision(slot.written, slot.writtenHash, piece, at);
+    return;
   } else {
     WriteKey(decoded, out);
   }
-  CheckCollision(std::string_view(out).substr(before), piece, at);
+  const std::string_view written = std::string_view(out).substr(before);
+  CheckCollision(written, QuickHash(written), piece, at);
 }
 
 void JsonKeyConverter::CloseObject() {
@@ -422,7 +465,7 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
         ++i;
         continue;
       }
-      while (i < n && !kStringStops[bytes[i]]) ++i;
+      i = PlainRunEnd(bytes, i, n);
       if (i == n) return true;
       const unsigned char c = bytes[i];
       if (c == '"') return true;

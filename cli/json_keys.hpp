@@ -39,7 +39,8 @@ class JsonKeyConverter final : public StreamConverter {
   void Place(std::string_view piece, std::size_t at, std::size_t& line, std::size_t& column);
   void EndKey(std::string_view piece, std::size_t at, std::string& out);
   void WriteKey(std::string_view key, std::string& out);
-  void CheckCollision(std::string_view written, std::string_view piece, std::size_t at);
+  void CheckCollision(std::string_view written, std::uint64_t hash, std::string_view piece,
+                      std::size_t at);
   void CloseObject();
   [[nodiscard]] bool Excluded(std::string_view decoded) const;
 
@@ -88,8 +89,14 @@ class JsonKeyConverter final : public StreamConverter {
   std::size_t placedLine_ = 1;
   std::int64_t placedStart_ = 0;
 
-  // Written forms of keys seen lately, by the key as written.
-  objects::StringMap cache_;
+  // Written forms of keys seen lately, by the key as written, one per slot.
+  struct CachedKey {
+    std::string raw;
+    std::string written;
+    std::uint64_t writtenHash = 0;
+    bool used = false;
+  };
+  std::vector<CachedKey> cache_;
   std::string scratch_;
   std::string decoded_;
 };

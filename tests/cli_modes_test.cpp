@@ -1,0 +1,341 @@
+// The tool's modes that convert inside a line: fields and CSV, identifiers,
+// JSON keys, and -i. The converters are fed in pieces cut everywhere, in
+// process; the tool runs as a process for what a user sees.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "cli/field_converter.hpp"
+#include "cli/identifier_converter.hpp"
+#include "cli/json_keys.hpp"
+#include "cli/options.hpp"
+#include "process.hpp"
+#include "styles/styles.hpp"
+
+namespace {
+
+using namespace std::string_literals;
+using testing_support::Outcome;
+using testing_support::Stdout;
+using testing_support::TempFile;
+
+const std::string kTool = CASECONV_CLI_PATH;
+
+Outcome RunOn(const std::vector<std::string>& args, const std::string& input) {
+  const TempFile stdinFile(input);
+  return testing_support::Run(kTool, args, Stdout::kPipe, stdinFile.path());
+}
+
+// What the converter for `args` gives for `input` fed whole, and checks that
+// every cut into two pieces, and a byte at a time, gives the same.
+std::string Converted(const std::vector<std::string>& args, const std::string& input,
+                      bool expectValid = true) {
+  std::vector<std::string> argv = {"caseconv"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> pointers;
+  for (auto& arg : argv) pointers.push_back(arg.data());
+  pointers.push_back(nullptr);
+  cli::Options options;
+  const std::string error =
+      cli::ParseArguments(static_cast<int>(argv.size()), pointers.data(), options);
+  EXPECT_EQ(error, "");
+  const cli::NameConverter names(options.conversion, options.words);
+  const auto make = [&]() -> std::unique_ptr<cli::StreamConverter> {
+    switch (options.mode) {
+      case cli::Options::Mode::kJsonKeys:
+        return std::make_unique<cli::JsonKeyConverter>(names, options.json);
+      case cli::Options::Mode::kIdentifiers:
+        return std::make_unique<cli::IdentifierConverter>(names, options.hyphenated);
+      default:
+        return std::make_unique<cli::FieldConverter>(names, options);
+    }
+  };
+  const auto run = [&](const std::vector<std::string_view>& pieces) {
+    const auto converter = make();
+    std::string out;
+    bool ok = true;
+    for (const auto piece : pieces) {
+      if (!(ok = converter->Feed(piece, out))) break;
+    }
+    if (ok) ok = converter->Finish(out);
+    std::string report;
+    for (const auto& found : converter->TakeDiagnostics()) {
+      report += std::to_string(found.line) + ":" + std::to_string(found.column) + ": " +
+                found.message + "\n";
+    }
+    return std::make_tuple(ok, out, report);
+  };
+  const auto whole = run({input});
+  EXPECT_EQ(std::get<0>(whole), expectValid) << input << "\n" << std::get<2>(whole);
+  const std::string_view view = input;
+  for (std::size_t cut = 0; cut <= input.size(); ++cut) {
+    EXPECT_EQ(run({view.substr(0, cut), view.substr(cut)}), whole) << "cut at " << cut;
+  }
+  std::vector<std::string_view> bytes;
+  for (std::size_t i = 0; i < input.size(); ++i) bytes.push_back(view.substr(i, 1));
+  EXPECT_EQ(run(bytes), whole) << "a byte at a time";
+  return std::get<1>(whole) + (std::get<2>(whole).empty() ? "" : "\n" + std::get<2>(whole));
+}
+
+struct ModeCase {
+  std::vector<std::string> args;
+  std::string input;
+  std::string expected;  // output, then a line break and the reports, if any
+};
+
+TEST(CliModes, CsvFieldsQuotedAsTheyMustBe) {
+  const ModeCase cases[] = {
+      {{"--csv", "snake"}, "firstName,lastName,eMail\n", "first_name,last_name,e_mail\n"},
+      // Quotes go where they are no longer needed, and stay where they are.
+      {{"--csv", "snake"}, "\"firstName\",\"a,b\"\r\n", "first_name,a_b\r\n"},
+      {{"--csv", "--joiner=,", "snake"}, "fooBar,\"x\"\"Y\"\n", "\"foo,bar\",\"x,y\"\n"},
+      {{"--csv", "--joiner=\"", "snake"}, "fooBar\n", "\"foo\"\"bar\"\n"},
+      {{"--csv", "studly"},
+       "\"say \"\"hi\"\"\",\"two\nlines\"\n",
+       "\"Say\"\"Hi\"\"\",\"Two\nLines\"\n"},
+      // Fields not chosen, and records after the header, are copied byte for byte.
+      {{"--csv", "-f", "2-", "snake"}, "\"aB\",\"cD\",eF\n", "\"aB\",c_d,e_f\n"},
+      {{"--csv", "--header", "snake"}, "aB,\"c\nD\"\naB,\"cD\"\n", "a_b,c_d\naB,\"cD\"\n"},
+      {{"--csv", "-d", ";", "camel"}, "foo_bar;\"a;b\";\n", "fooBar;aB;\n"},
+      {{"--csv", "-d", ";", "--joiner=;", "snake"}, "aB;\"c;d\"\n", "\"a;b\";\"c;d\"\n"},
+      {{"--csv", "snake"}, "a,b", "a,b"},
+      {{"--csv", "snake"}, "", ""},
+      {{"--csv", "snake"}, ",\n\n", ",\n\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Converted(c.args, c.input), c.expected) << c.input;
+}
+
+TEST(CliModes, MalformedCsvIsReportedWithWhatCameBeforeIt) {
+  const ModeCase cases[] = {
+      {{"--csv", "snake"},
+       "aB\ncD,\"x\"y\n",
+       "a_b\nc_d,\n2:0: text after a quoted field's closing quote\n"},
+      {{"--csv", "snake"},
+       "aB,c\"d\n",
+       "a_b,\n1:0: a quote inside an unquoted field (quote the field, and double the quote)\n"},
+      {{"--csv", "snake"}, "aB,\"c\nd", "a_b,\n2:0: the input ends inside a quoted field\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Converted(c.args, c.input, false), c.expected) << c.input;
+}
+
+TEST(CliModes, DelimitedFields) {
+  const ModeCase cases[] = {
+      {{"-d", ",", "snake"}, "firstName,\"lastName\"\r\nx\n", "first_name,last_name\r\nx\n"},
+      {{"-d", "\t", "-f", "1,3", "kebab"}, "aB\tcD\teF\n", "a-b\tcD\te-f\n"},
+      {{"-z", "-d", ":", "camel"}, "a_b:c_d\0e_f"s, "aB:cD\0eF"s},
+      // A field that would split once converted is written, and reported.
+      {{"-d", "-", "--joiner=-", "snake"},
+       "aB-c\n",
+       "a-b-c\n\n1:0: field 1 holds the delimiter or a line end once converted\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Converted(c.args, c.input), c.expected) << c.input;
+}
+
+TEST(CliModes, IdentifiersAndEverythingElseAsItIs) {
+  const ModeCase cases[] = {
+      {{"-w", "snake"}, "int userId = getValue();\n", "int user_id = get_value();\n"},
+      {{"-w", "snake"},
+       "_private __init__ ___ x.fooBar->bazQux[iJ]",
+       "_private __init__ ___ x.foo_bar->baz_qux[i_j]"},
+      // Numbers, with whatever letters follow them, are copied.
+      {{"-w", "snake"}, "0x1F 1E10 3rd 1.5e-3 aB2 x1Y", "0x1F 1E10 3rd 1.5e-3 a_b2 x1_y"},
+      {{"-w", "camel"}, "font-size: x-y - zW;", "font-size: x-y - zW;"},
+      {{"-w", "--hyphenated", "camel"}, "font-size: x-y - a- -b z-", "fontSize: xY - a- -b z-"},
+      {{"-w", "pascal"}, "élan_vital naïve_approach Ωmega_x", "ÉlanVital NaïveApproach ΩmegaX"},
+      // Ill-formed bytes and marks with nothing before them are copied.
+      {{"-w", "snake"},
+       "a\xff"
+       "bC \xcc\x81xY",
+       "a\xff"
+       "b_c \xcc\x81x_y"},
+      {{"-w", "--affixes=", "snake"}, "_private__", "private"},
+      {{"-w", "studly"}, "foo_bar baz", "FooBar Baz"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Converted(c.args, c.input), c.expected) << c.input;
+}
+
+TEST(CliModes, JsonKeysAtEveryDepthAndNothingElse) {
+  const ModeCase cases[] = {
+      {{"-k", "snake"},
+       R"({"userId":1,"firstName":"Ann Bee","list":[{"aB":"cD"},[{"eF":[]}]]})",
+       R"({"user_id":1,"first_name":"Ann Bee","list":[{"a_b":"cD"},[{"e_f":[]}]]})"},
+      // White space, number spelling and escapes in values stay as they are.
+      {{"-k", "camel"},
+       "{ \"a_b\" :\t-0.5E+07 , \"c_d\":\"\\u00e9\\n\\\"\" }\n\n[true,false,null]",
+       "{ \"aB\" :\t-0.5E+07 , \"cD\":\"\\u00e9\\n\\\"\" }\n\n[true,false,null]"},
+      // A key with escapes is decoded, and written with only the escapes needed.
+      {{"-k", "snake"},
+       R"({"\u0066oo\u0042ar":1,"x\ud83d\ude00Y":2,"\/":3})",
+       "{\"foo_bar\":1,\"x_y\":2,\"\":3}"},
+      {{"-k", "ucwords"}, R"({"x\ud83d\ude00y":1})", "{\"X\xf0\x9f\x98\x80y\":1}"},
+      {{"-k", "studly"}, R"({"a\"b\\c":1})", R"({"A\"B\\C":1})"},
+      {{"-k", "--depth=1", "snake"},
+       R"({"aB":{"cD":1},"eF":[{"gH":2}]})",
+       R"({"a_b":{"cD":1},"e_f":[{"gH":2}]})"},
+      {{"-k", "--exclude=keepMe,x", "snake"},
+       R"({"keepMe":{"innerKey":1},"aB":2})",
+       R"({"keepMe":{"inner_key":1},"a_b":2})"},
+      {{"-k", "snake"}, "1 \"s\" {}\n[]", "1 \"s\" {}\n[]"},
+      {{"-k", "snake"}, "", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Converted(c.args, c.input), c.expected) << c.input;
+}
+
+TEST(CliModes, JsonKeysThatBecomeOneAreBothWrittenAndReported) {
+  EXPECT_EQ(Converted({"-k", "snake"}, "{\"userId\":1,\n \"user_id\":2,\"a\":{\"user_id\":3}}"),
+            "{\"user_id\":1,\n \"user_id\":2,\"a\":{\"user_id\":3}}\n"
+            "2:2: keys \"userId\" and \"user_id\" both become \"user_id\"\n");
+  // A key written twice in the input is not a collision of ours.
+  EXPECT_EQ(Converted({"-k", "snake"}, R"({"aB":1,"a\u0042":2})"), R"({"a_b":1,"a_b":2})");
+  // Past the keys an object compares one by one, the same through the map.
+  std::string many = "{";
+  for (int i = 0; i < 40; ++i) many += "\"k" + std::to_string(i) + "\":0,";
+  many += "\"K0\":1}";
+  EXPECT_NE(Converted({"-k", "snake"}, many).find("keys \"k0\" and \"K0\" both become \"k0\""),
+            std::string::npos);
+}
+
+TEST(CliModes, InvalidJsonStopsWhereItIsWithWhatCameBefore) {
+  const ModeCase cases[] = {
+      {{"-k", "snake"},
+       "{\"aB\":1}\n{\"cD\":tru}\n{\"eF\":1}",
+       "{\"a_b\":1}\n{\"c_d\":tru\n2:10: unexpected '}'\n"},
+      {{"-k", "snake"}, "[1,2", "[1,2\n1:5: the input ends inside a text\n"},
+      {{"-k", "snake"}, "{\"aB\" 1}", "{\"a_b\" \n1:7: expected ':' after a key, found '1'\n"},
+      {{"-k", "snake"},
+       "{\"a\":01}",
+       "{\"a\":0\n1:7: a number does not start with 0 and another digit\n"},
+      {{"-k", "snake"},
+       "{\"a\":\"x\ty\"}",
+       "{\"a\":\"x\n1:8: control character byte 0x09 in a string\n"},
+      {{"-k", "snake"}, "{\"a\xc3\":1}", "{\"a\xc3\n1:5: invalid UTF-8\n"},
+      {{"-k", "snake"},
+       "{\"a\\ud800\":1}",
+       "{\"a\\ud800\n1:2: a key holds half a surrogate pair, which UTF-8 cannot carry\n"},
+      {{"-k", "snake"}, "{\"a\":1,}", "{\"a\":1,\n1:8: a ',' before '}'\n"},
+      {{"-k", "snake"}, "{}{}", "{}\n1:3: texts must be separated by white space\n"},
+      {{"-k", "snake"}, "{\"a\":\"\\x\"}", "{\"a\":\"\\\n1:8: invalid escape 'x'\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Converted(c.args, c.input, false), c.expected) << c.input;
+}
+
+TEST(CliModes, JsonNestedAMillionDeepAndAHugeValueInBoundedMemory) {
+  if (testing_support::UnderEmulator()) GTEST_SKIP() << "too slow under emulation";
+  const std::string deep = std::string(1'000'000, '[') + "{\"aB\":1}" + std::string(1'000'000, ']');
+  const Outcome nested = RunOn({"-k", "snake"}, deep);
+  EXPECT_EQ(nested.exitCode, 0) << nested.err;
+  EXPECT_EQ(nested.out, std::string(1'000'000, '[') + "{\"a_b\":1}" + std::string(1'000'000, ']'));
+
+  // Made in a file, and let go of, before the tool starts: a child's peak
+  // counts what it shares with its parent before exec.
+  const std::size_t size = 100 << 20;
+  const auto file =
+      std::make_unique<TempFile>("{\"aB\":\"" + std::string(size, 'x') + "\",\"cD\":2}");
+  const Outcome value = testing_support::Run(kTool, {"-k", "snake", file->path()});
+  EXPECT_EQ(value.exitCode, 0) << value.err;
+  EXPECT_EQ(value.out.size(), size + 18);
+  EXPECT_EQ(value.out.substr(0, 8), "{\"a_b\":\"");
+  EXPECT_EQ(value.out.substr(value.out.size() - 11), "x\",\"c_d\":2}");
+  // The value streams: the peak stays far below its size.
+  EXPECT_LT(value.maxResidentKiB, 32 * 1024);
+}
+
+TEST(CliModes, ToolReportsWithTheFileNameAndGoesOnToTheNextFile) {
+  const TempFile bad("{\"aB\":1}\n{\"cD\" 2}\n{\"eF\":3}\n");
+  const TempFile good("{\"gH\":{\"userId\":1,\"user_id\":2}}\n");
+  const Outcome outcome =
+      testing_support::Run(kTool, {"-k", "snake", bad.path(), good.path()}, Stdout::kPipe);
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_EQ(outcome.out, "{\"a_b\":1}\n{\"c_d\" {\"g_h\":{\"user_id\":1,\"user_id\":2}}\n");
+  EXPECT_EQ(outcome.err, "caseconv: " + bad.path() + ":2:7: expected ':' after a key, found '2'\n" +
+                             "caseconv: " + good.path() +
+                             ":1:19: keys \"userId\" and \"user_id\" both become \"user_id\"\n");
+}
+
+testing_support::RunOptions HostProgram() {
+  testing_support::RunOptions options;
+  options.hostProgram = true;
+  return options;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(CliModes, InPlaceRewritesOnlyWhatConvertedWhole) {
+  const TempFile good("{\"fooBar\":1}\n");
+  const TempFile colliding("{\"fooBar\":1,\"foo_bar\":2}\n");
+  const TempFile invalid("{\"fooBar\":1,\n");
+  const TempFile readOnly("{\"fooBar\":1}\n");
+  ASSERT_EQ(::chmod(good.path().c_str(), 0640), 0);
+  ASSERT_EQ(::chmod(readOnly.path().c_str(), 0444), 0);
+  const Outcome outcome = testing_support::Run(
+      kTool, {"-k", "-i", "snake", good.path(), colliding.path(), invalid.path(), readOnly.path()},
+      Stdout::kPipe);
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(Slurp(good.path()), "{\"foo_bar\":1}\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(good.path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(Slurp(colliding.path()), "{\"fooBar\":1,\"foo_bar\":2}\n");
+  EXPECT_EQ(Slurp(invalid.path()), "{\"fooBar\":1,\n");
+  EXPECT_EQ(Slurp(readOnly.path()), "{\"fooBar\":1}\n");
+  EXPECT_NE(outcome.err.find(readOnly.path() + ": read-only; left unchanged"), std::string::npos);
+  EXPECT_NE(outcome.err.find(colliding.path() + ": not converted (see above); left unchanged"),
+            std::string::npos);
+  // No temporary file is left beside them.
+  const std::string directory = good.path().substr(0, good.path().rfind('/'));
+  const Outcome left = testing_support::Run(
+      "/bin/sh", {"-c", "ls -a " + directory + " | grep -c caseconv-test-.*caseconv- || true"},
+      HostProgram());
+  EXPECT_EQ(left.out, "0\n");
+}
+
+TEST(CliModes, InPlaceKilledHalfWayLeavesTheFileWhole) {
+  if (testing_support::UnderEmulator()) GTEST_SKIP() << "timing under emulation";
+  // Standard output is where -i never writes; the file is large enough that
+  // a kill lands while it is being converted.
+  std::string big;
+  while (big.size() < (64u << 20)) big += "{\"fooBar\":[1,2,3],\"bazQux\":\"x\"}\n";
+  const TempFile file(big);
+  const Outcome outcome = testing_support::Run(
+      "/bin/sh",
+      {"-c", "\"$0\" -k -i snake \"$1\" & pid=$!; sleep 0.05; kill -9 $pid; wait $pid; exit 0",
+       kTool, file.path()},
+      HostProgram());
+  EXPECT_EQ(outcome.exitCode, 0);
+  const std::string after = Slurp(file.path());
+  // Either untouched or converted whole: never a mix.
+  if (after != big) {
+    EXPECT_EQ(after.size(), big.size() + 2 * (big.size() / 34));
+    EXPECT_EQ(after.find("fooBar"), std::string::npos);
+  }
+  testing_support::Run(
+      "/bin/sh",
+      {"-c", "rm -f \"$(dirname \"$0\")\"/.\"$(basename \"$0\")\".caseconv-*", file.path()},
+      HostProgram());
+}
+
+TEST(CliModes, ModeUsageErrors) {
+  const std::vector<std::vector<std::string>> wrong = {
+      {"-k", "-w", "snake"},        {"-f", "1", "snake"},       {"--header", "snake"},
+      {"--depth=0", "-k", "snake"}, {"--exclude=a", "snake"},   {"-i", "-k", "snake"},
+      {"-i", "snake", "x"},         {"-d", "ab", "snake"},      {"-d", ",", "-f", "3-1", "snake"},
+      {"--hyphenated", "snake"},    {"-i", "-k", "snake", "-"},
+  };
+  for (const auto& args : wrong) {
+    const Outcome outcome = RunOn(args, "");
+    EXPECT_EQ(outcome.exitCode, 2) << args[0];
+    EXPECT_NE(outcome.err.find("(try 'caseconv --help')"), std::string::npos) << outcome.err;
+  }
+}
+
+}  // namespace
