@@ -17,8 +17,7 @@ FieldConverter::FieldConverter(const NameConverter& names, const Options& option
       csv_(options.mode == Options::Mode::kCsv),
       header_(options.header),
       delimiter_(options.delimiter),
-      terminator_(options.terminator),
-      state_(State::kFieldStart) {
+      terminator_(options.terminator) {
   chosen_ = Chosen();
 }
 

@@ -216,7 +216,7 @@ bool DecodeEscapes(std::string_view raw, std::string& out) {
 }  // namespace
 
 JsonKeyConverter::JsonKeyConverter(const NameConverter& names, const JsonKeySettings& settings)
-    : names_(names), settings_(settings), state_(State::kTop) {}
+    : names_(names), settings_(settings) {}
 
 JsonKeyConverter::~JsonKeyConverter() = default;
 
@@ -496,13 +496,8 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
     const unsigned char c = bytes[i];
     switch (state_) {
       case State::kTop:
-        if (IsSpace(c)) {
-          ++i;
-        } else if (startValue(c)) {
-          ++i;
-        } else {
-          return unexpected(i);
-        }
+        if (!IsSpace(c) && !startValue(c)) return unexpected(i);
+        ++i;
         break;
       case State::kAfterTop:
         if (!IsSpace(c)) return fail(i, "texts must be separated by white space");
@@ -511,16 +506,12 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
         break;
       case State::kValue:
       case State::kValueOrEnd:
-        if (IsSpace(c)) {
-          ++i;
-        } else if (c == ']' && state_ == State::kValueOrEnd) {
+        if (c == ']' && state_ == State::kValueOrEnd) {
           close(c);
-          ++i;
-        } else if (startValue(c)) {
-          ++i;
-        } else {
+        } else if (!IsSpace(c) && !startValue(c)) {
           return unexpected(i);
         }
+        ++i;
         break;
       case State::kKeyOrEnd:
       case State::kKey:

@@ -47,7 +47,7 @@ class JsonKeyConverter final : public StreamConverter {
   const NameConverter& names_;
   const JsonKeySettings& settings_;
 
-  State state_;
+  State state_{};  // kTop
   // 'a' or 'o' per open array or object.
   std::vector<char> open_;
   std::vector<OpenObject> objects_;

@@ -1,4 +1,5 @@
-// caseconv: converts each line of files or standard input to a naming style.
+// caseconv: converts each line of files or standard input to a naming style,
+// or each field, identifier or JSON key inside them.
 //
 //   caseconv [OPTION]... STYLE [FILE]...
 //
@@ -83,10 +84,24 @@ constexpr std::string_view kUsage =
     "      --locale=tr|az|lt    apply that language's case mappings (Istanbul ->\n"
     "                           \u0131stanbul under snake with tr)\n"
     "      --strip-marks        take accents off Latin, Greek and Cyrillic letters\n"
+    "  -d, --delimiter=CHAR     convert each field between CHARs on its own\n"
+    "      --csv                convert each field of CSV records (RFC 4180; the\n"
+    "                           delimiter is ',' unless -d says otherwise)\n"
+    "  -f, --fields=LIST        only these fields (1,3-5,7-), with -d or --csv\n"
+    "      --header             only the first line or record, with -d or --csv\n"
+    "  -w, --identifiers        convert each identifier, copy every other byte\n"
+    "      --hyphenated         with -w, a hyphen inside an identifier joins it\n"
+    "  -k, --json-keys          convert each key of JSON texts, copy the rest\n"
+    "      --depth=N            with -k, only keys inside at most N objects\n"
+    "      --exclude=KEY[,KEY]...\n"
+    "                           with -k, leave these keys as they are\n"
+    "  -i, --in-place           rewrite each FILE, with -d, --csv, -w or -k\n"
     "  -h, --help               print this help and exit\n"
     "  -V, --version            print the version and exit\n"
     "The word options are for the word styles only. Long options may be\n"
-    "abbreviated, short ones bundled (-zh); -- ends the options.\n";
+    "abbreviated, short ones bundled (-zh); -- ends the options. Keys of one\n"
+    "JSON object that become one, and faults in CSV or JSON, are reported as\n"
+    "NAME:LINE[:COLUMN]: message, with exit status 1.\n";
 
 void WriteAllOrThrow(int fd, std::string_view bytes) {
   if (const int error = WriteAll(fd, bytes); error != 0) throw cli::WriteError{error};
@@ -213,10 +228,10 @@ std::unique_ptr<cli::StreamConverter> MakeConverter(const cli::Options& options,
       return std::make_unique<cli::FieldConverter>(names, options);
     case cli::Options::Mode::kIdentifiers:
       return std::make_unique<cli::IdentifierConverter>(names, options.hyphenated);
-    default:
+    case cli::Options::Mode::kLines:
       break;
   }
-  return nullptr;
+  return nullptr;  // lines go through the LineConverter
 }
 
 // -i: each file's conversion goes to a temporary file beside it, which is
@@ -228,7 +243,7 @@ int RewriteInPlace(const cli::Options& options, const cli::NameConverter& names)
   for (const std::string& file : options.files) {
     const std::string name = cli::ShellQuote(file);
     const auto fail = [&](const std::string& why) {
-      Complain(name + ": " + why + "; left unchanged");
+      Complain(std::string(name).append(": ").append(why).append("; left unchanged"));
       status = 1;
     };
     char* const resolved = ::realpath(file.c_str(), nullptr);

@@ -49,20 +49,11 @@ struct JsonKeySettings {
   std::vector<std::string> exclude;
 };
 
-// --rename's own settings.
-struct RenameSettings {
-  bool keepExtension = true;
-  bool dryRun = false;
-  bool verbose = false;
-  bool recursive = false;
-};
-
 struct Options {
   enum class Action : unsigned char { kConvert, kCheck, kHelp, kVersion };
   // What in the input is converted: each line whole, each field of a line
-  // (-d) or of a CSV record, each identifier, each JSON key, or the last
-  // component of each path named.
-  enum class Mode : unsigned char { kLines, kFields, kCsv, kIdentifiers, kJsonKeys, kRename };
+  // (-d) or of a CSV record, each identifier, or each JSON key.
+  enum class Mode : unsigned char { kLines, kFields, kCsv, kIdentifiers, kJsonKeys };
   Action action = Action::kConvert;
   Mode mode = Mode::kLines;
   Conversion conversion;
@@ -74,7 +65,6 @@ struct Options {
   bool hyphenated = false;         // -w: a hyphen inside an identifier joins it
   bool inPlace = false;
   JsonKeySettings json;
-  RenameSettings rename;
   std::vector<std::string> files;  // "-" is standard input; never empty for kConvert
 };
 

@@ -242,8 +242,11 @@ TEST(CliModes, JsonNestedAMillionDeepAndAHugeValueInBoundedMemory) {
   EXPECT_EQ(value.out.size(), size + 18);
   EXPECT_EQ(value.out.substr(0, 8), "{\"a_b\":\"");
   EXPECT_EQ(value.out.substr(value.out.size() - 11), "x\",\"c_d\":2}");
-  // The value streams: the peak stays far below its size.
-  EXPECT_LT(value.maxResidentKiB, 32 * 1024);
+  // The value streams: the peak grows by far less than its size over a
+  // small value's (a child's peak counts its parent's pages before exec).
+  const TempFile small("{\"aB\":\"x\",\"cD\":2}");
+  const Outcome smallValue = testing_support::Run(kTool, {"-k", "snake", small.path()});
+  EXPECT_LT(value.maxResidentKiB - smallValue.maxResidentKiB, 8 * 1024);
 }
 
 TEST(CliModes, ToolReportsWithTheFileNameAndGoesOnToTheNextFile) {
