@@ -44,7 +44,7 @@ class FieldConverter final : public StreamConverter {
   char delimiter_;
   char terminator_;
 
-  State state_{};  // kFieldStart
+  State state_{};                // kFieldStart
   std::size_t field_ = 1;        // the field being read, from 1
   bool chosen_ = true;           // whether it is converted
   std::string text_;             // a chosen field's content so far

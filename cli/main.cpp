@@ -28,6 +28,7 @@
 #include "cli/line_converter.hpp"
 #include "cli/name_converter.hpp"
 #include "cli/options.hpp"
+#include "cli/renamer.hpp"
 #include "cli/shell_quote.hpp"
 
 namespace {
@@ -96,6 +97,12 @@ constexpr std::string_view kUsage =
     "      --exclude=KEY[,KEY]...\n"
     "                           with -k, leave these keys as they are\n"
     "  -i, --in-place           rewrite each FILE, with -d, --csv, -w or -k\n"
+    "      --rename             rename each FILE (or each path read from standard\n"
+    "                           input) to its name in STYLE, never replacing one\n"
+    "      --no-keep-extension  with --rename, convert the extension too\n"
+    "  -n, --dry-run            with --rename, print old -> new and touch nothing\n"
+    "  -v, --verbose            with --rename, print old -> new for each rename\n"
+    "  -r, --recursive          with --rename, rename trees, children first\n"
     "  -h, --help               print this help and exit\n"
     "  -V, --version            print the version and exit\n"
     "The word options are for the word styles only. Long options may be\n"
@@ -229,6 +236,7 @@ std::unique_ptr<cli::StreamConverter> MakeConverter(const cli::Options& options,
     case cli::Options::Mode::kIdentifiers:
       return std::make_unique<cli::IdentifierConverter>(names, options.hyphenated);
     case cli::Options::Mode::kLines:
+    case cli::Options::Mode::kRename:
       break;
   }
   return nullptr;  // lines go through the LineConverter
@@ -303,6 +311,43 @@ int RewriteInPlace(const cli::Options& options, const cli::NameConverter& names)
   return status;
 }
 
+// --rename: each PATH, or each line (with -z, each NUL-ended name) of
+// standard input.
+int RunRename(const cli::Options& options) {
+  const cli::NameConverter names(options.conversion, options.words);
+  Sink sink(STDOUT_FILENO);
+  cli::Renamer renamer(
+      names, options.rename, [](const std::string& message) { Complain(message); },
+      [&](const std::string& line) {
+        sink.out.append(line).push_back('\n');
+        sink.Flush();
+      });
+  if (!options.files.empty()) {
+    for (const std::string& path : options.files) renamer.Rename(path);
+    return renamer.Failed() ? 1 : 0;
+  }
+  std::string pending;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      Complain(std::string("standard input: ") + std::strerror(errno));
+      return 1;
+    }
+    if (got == 0) break;
+    pending.append(buffer, static_cast<std::size_t>(got));
+    std::size_t start = 0;
+    for (std::size_t end; (end = pending.find(options.terminator, start)) != std::string::npos;
+         start = end + 1) {
+      if (end > start) renamer.Rename(pending.substr(start, end - start));
+    }
+    pending.erase(0, start);
+  }
+  if (!pending.empty()) renamer.Rename(pending);
+  return renamer.Failed() ? 1 : 0;
+}
+
 int RunStreamMode(const cli::Options& options) {
   const cli::NameConverter names(options.conversion, options.words);
   if (options.inPlace) return RewriteInPlace(options, names);
@@ -341,6 +386,7 @@ int Run(int argc, char** argv) {
     checker.Flush();
     return status != 0 ? status : checker.FoundAny() ? 1 : 0;
   }
+  if (options.mode == cli::Options::Mode::kRename) return RunRename(options);
   if (options.mode != cli::Options::Mode::kLines) {
     return RunStreamMode(options);
   }

@@ -102,6 +102,8 @@ enum : int {
   kHyphenated,
   kDepth,
   kExclude,
+  kRename,
+  kNoKeepExtension,
 };
 
 constexpr option kLongOptions[] = {
@@ -123,6 +125,11 @@ constexpr option kLongOptions[] = {
     {"depth", required_argument, nullptr, kDepth},
     {"exclude", required_argument, nullptr, kExclude},
     {"in-place", no_argument, nullptr, 'i'},
+    {"rename", no_argument, nullptr, kRename},
+    {"no-keep-extension", no_argument, nullptr, kNoKeepExtension},
+    {"dry-run", no_argument, nullptr, 'n'},
+    {"verbose", no_argument, nullptr, 'v'},
+    {"recursive", no_argument, nullptr, 'r'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -229,13 +236,14 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
   bool delimiterGiven = false;
   bool csv = false;
   bool affixesGiven = false;
+  bool renameOption = false;
   std::vector<Options::Mode> modes;
   // getopt_long keeps its place in globals: start afresh, and report
   // nothing itself (the messages are the tool's own).
   optind = 0;
   opterr = 0;
   for (int option = 0;
-       (option = getopt_long(argc, argv, ":zhVd:f:wki", kLongOptions, nullptr)) != -1;) {
+       (option = getopt_long(argc, argv, ":zhVd:f:wkinvr", kLongOptions, nullptr)) != -1;) {
     const std::string_view given = argv[optind - 1];
     switch (option) {
       case 'z':
@@ -306,6 +314,25 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
       case 'i':
         options.inPlace = true;
         break;
+      case kRename:
+        modes.push_back(Options::Mode::kRename);
+        break;
+      case kNoKeepExtension:
+        options.rename.keepExtension = false;
+        renameOption = true;
+        break;
+      case 'n':
+        options.rename.dryRun = true;
+        renameOption = true;
+        break;
+      case 'v':
+        options.rename.verbose = true;
+        renameOption = true;
+        break;
+      case 'r':
+        options.rename.recursive = true;
+        renameOption = true;
+        break;
 
       case kStripMarks:
         options.words.stripMarks = true;
@@ -346,7 +373,7 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
   }
   if (csv) modes.push_back(Options::Mode::kCsv);
   if (delimiterGiven && !csv) modes.push_back(Options::Mode::kFields);
-  if (modes.size() > 1) return "-d, --csv, -w and -k are modes: choose one";
+  if (modes.size() > 1) return "-d, --csv, -w, -k and --rename are modes: choose one";
   if (!modes.empty()) options.mode = modes.front();
   using Mode = Options::Mode;
   const Mode mode = options.mode;
@@ -360,10 +387,13 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
   if ((options.json.maxDepth != 0 || !options.json.exclude.empty()) && mode != Mode::kJsonKeys) {
     return "--depth and --exclude need -k";
   }
+  if (renameOption && mode != Mode::kRename) {
+    return "--no-keep-extension, -n, -v and -r need --rename";
+  }
   if (options.action == Options::Action::kCheck && mode != Mode::kLines) {
     return "--check is for whole lines only";
   }
-  if (options.inPlace && mode == Mode::kLines) {
+  if (options.inPlace && (mode == Mode::kLines || mode == Mode::kRename)) {
     return "-i needs -d, --csv, -w or -k";
   }
   if (mode == Mode::kIdentifiers && options.conversion.kind == Conversion::Kind::kWords &&
@@ -379,7 +409,7 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
       return "-i cannot rewrite standard input";
     }
   }
-  if (options.files.empty()) options.files.emplace_back("-");
+  if (options.files.empty() && mode != Mode::kRename) options.files.emplace_back("-");
   return {};
 }
 

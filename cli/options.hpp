@@ -49,11 +49,20 @@ struct JsonKeySettings {
   std::vector<std::string> exclude;
 };
 
+// --rename's own settings.
+struct RenameSettings {
+  bool keepExtension = true;
+  bool dryRun = false;
+  bool verbose = false;
+  bool recursive = false;
+};
+
 struct Options {
   enum class Action : unsigned char { kConvert, kCheck, kHelp, kVersion };
   // What in the input is converted: each line whole, each field of a line
-  // (-d) or of a CSV record, each identifier, or each JSON key.
-  enum class Mode : unsigned char { kLines, kFields, kCsv, kIdentifiers, kJsonKeys };
+  // (-d) or of a CSV record, each identifier, each JSON key, or the last
+  // component of each path named.
+  enum class Mode : unsigned char { kLines, kFields, kCsv, kIdentifiers, kJsonKeys, kRename };
   Action action = Action::kConvert;
   Mode mode = Mode::kLines;
   Conversion conversion;
@@ -65,7 +74,10 @@ struct Options {
   bool hyphenated = false;         // -w: a hyphen inside an identifier joins it
   bool inPlace = false;
   JsonKeySettings json;
-  std::vector<std::string> files;  // "-" is standard input; never empty for kConvert
+  RenameSettings rename;
+  // "-" is standard input; never empty for kConvert but with --rename, where
+  // none means paths are read from standard input.
+  std::vector<std::string> files;
 };
 
 // Whether field number `field` (from 1) is one of `fields` (all if empty).

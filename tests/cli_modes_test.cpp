@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -325,6 +327,129 @@ TEST(CliModes, InPlaceKilledHalfWayLeavesTheFileWhole) {
       "/bin/sh",
       {"-c", "rm -f \"$(dirname \"$0\")\"/.\"$(basename \"$0\")\".caseconv-*", file.path()},
       HostProgram());
+}
+
+// A folder of empty files, removed with everything in it when the object goes.
+class Folder {
+ public:
+  explicit Folder(const std::vector<std::string>& files) {
+    char name[] = "/tmp/caseconv-rename-XXXXXX";
+    if (::mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = name;
+    for (const auto& file : files) {
+      if (file.back() == '/') {
+        ::mkdir((path_ + "/" + file).c_str(), 0755);
+      } else {
+        ::close(::creat((path_ + "/" + file).c_str(), 0644));
+      }
+    }
+  }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  ~Folder() { testing_support::Run("/bin/rm", {"-rf", path_}, HostProgram()); }
+  const std::string& path() const { return path_; }
+  // What is in it, sorted, one path a line.
+  std::string Listing() const {
+    return testing_support::Run("/bin/sh", {"-c", "cd \"$0\" && find . -mindepth 1 | sort", path_},
+                                HostProgram())
+        .out;
+  }
+  // The tool run with `args`, in which "@" starts a name in the folder.
+  Outcome Caseconv(std::vector<std::string> args) const {
+    for (auto& arg : args) {
+      if (arg[0] == '@') arg = At(arg.substr(1));
+    }
+    return testing_support::Run(kTool, args);
+  }
+  // The name in the folder, as a path, and as messages quote it.
+  std::string At(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+TEST(CliModes, RenameKeepsTheExtensionAndNeverReplaces) {
+  const Folder folder({"fooBar.txt", "my_archive.tar.gz", ".eslintRc.json", "taken-name.txt",
+                       "takenName.txt", "a_b.md", "aB.md", "same.txt", "README"});
+  const Outcome outcome = folder.Caseconv(
+      {"--rename", "-v", "kebab", "@fooBar.txt", "@my_archive.tar.gz", "@.eslintRc.json",
+       "@takenName.txt", "@a_b.md", "@aB.md", "@same.txt", "@README", "@nothere"});
+  const auto at = [&](const std::string& name) { return folder.At(name); };
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_EQ(outcome.out, at("fooBar.txt") + " -> " + at("foo-bar.txt") + "\n" +
+                             at("my_archive.tar.gz") + " -> " + at("my-archive.tar.gz") + "\n" +
+                             at(".eslintRc.json") + " -> " + at(".eslint-rc.json") + "\n" +
+                             at("a_b.md") + " -> " + at("a-b.md") + "\n" + at("README") + " -> " +
+                             at("readme") + "\n");
+  EXPECT_EQ(outcome.err, "caseconv: " + at("takenName.txt") + ": " + at("taken-name.txt") +
+                             " exists; left as it is\n" + "caseconv: " + at("aB.md") +
+                             ": another path already became " + at("a-b.md") + "; left as it is\n" +
+                             "caseconv: " + at("nothere") + ": No such file or directory\n");
+  EXPECT_EQ(folder.Listing(),
+            "./.eslint-rc.json\n./a-b.md\n./aB.md\n./foo-bar.txt\n./my-archive.tar.gz\n"
+            "./readme\n./same.txt\n./taken-name.txt\n./takenName.txt\n");
+}
+
+TEST(CliModes, RenameDryRunTouchesNothingAndTreesGoChildrenFirst) {
+  const Folder folder(
+      {"topDir/", "topDir/innerDir/", "topDir/innerDir/fileTwo.h", "topDir/fileOne.c"});
+  const Outcome dry = folder.Caseconv({"--rename", "-n", "-r", "snake", "@topDir"});
+  EXPECT_EQ(dry.exitCode, 0) << dry.err;
+  EXPECT_EQ(folder.Listing(),
+            "./topDir\n./topDir/fileOne.c\n./topDir/innerDir\n./topDir/innerDir/fileTwo.h\n");
+  const Outcome done = folder.Caseconv({"--rename", "-v", "-r", "snake", "@topDir/"});
+  EXPECT_EQ(done.exitCode, 0) << done.err;
+  EXPECT_EQ(dry.out, done.out);
+  const std::size_t innerFirst = done.out.find("fileTwo.h ->");
+  EXPECT_LT(innerFirst, done.out.find("innerDir ->"));
+  EXPECT_LT(done.out.find("innerDir ->"), done.out.find("topDir ->"));
+  EXPECT_EQ(
+      folder.Listing(),
+      "./top_dir\n./top_dir/file_one.c\n./top_dir/inner_dir\n./top_dir/inner_dir/file_two.h\n");
+  // Paths from standard input, NUL-ended; a name that would hold a slash.
+  const TempFile paths(folder.At("top_dir") + '\0');
+  const Outcome fromInput = testing_support::Run(kTool, {"--rename", "-z", "--joiner=/", "camel"},
+                                                 Stdout::kPipe, paths.path());
+  EXPECT_EQ(fromInput.exitCode, 1);
+  EXPECT_EQ(fromInput.err, "caseconv: " + folder.At("top_dir") +
+                               ": would become 'top/Dir', which is no file name\n");
+}
+
+TEST(CliModes, RenameOntoAHardLinkOfItselfGoesBackWhole) {
+  // A target that is the source itself is what a case-blind file system
+  // shows; here it is a second link, so the second step must fail and undo.
+  const Folder folder({"fooBar"});
+  ASSERT_EQ(::link(folder.At("fooBar").c_str(), folder.At("foo-bar").c_str()), 0);
+  const Outcome outcome = folder.Caseconv({"--rename", "kebab", "@fooBar"});
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_EQ(outcome.err, "caseconv: " + folder.At("fooBar") + ": " + folder.At("foo-bar") +
+                             " exists; left as it is\n");
+  EXPECT_EQ(folder.Listing(), "./foo-bar\n./fooBar\n");
+}
+
+TEST(CliModes, RenameInAReadOnlyDirectoryFailsThatPath) {
+  // Root may write anywhere: then the tool runs as nobody.
+  const bool root = ::geteuid() == 0;
+  if (root && (testing_support::UnderEmulator() || ::access("/usr/bin/setpriv", X_OK) != 0)) {
+    GTEST_SKIP() << "needs setpriv to run as another user than root";
+  }
+  const Folder folder({"lockedDir/", "lockedDir/fooBar", "openName"});
+  ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(folder.At("openName").c_str(), 0666), 0);
+  ASSERT_EQ(::chmod(folder.At("lockedDir").c_str(), 0555), 0);
+  std::vector<std::string> args = {"--rename", "kebab", folder.At("lockedDir/fooBar"),
+                                   folder.At("openName")};
+  Outcome outcome;
+  if (root) {
+    args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", kTool});
+    outcome = testing_support::Run("/usr/bin/setpriv", args, HostProgram());
+  } else {
+    outcome = testing_support::Run(kTool, args);
+  }
+  ::chmod(folder.At("lockedDir").c_str(), 0755);
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_EQ(outcome.err, "caseconv: " + folder.At("lockedDir/fooBar") + ": Permission denied\n");
+  EXPECT_EQ(folder.Listing(), "./lockedDir\n./lockedDir/fooBar\n./open-name\n");
 }
 
 TEST(CliModes, ModeUsageErrors) {

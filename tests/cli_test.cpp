@@ -610,7 +610,7 @@ TEST(Cli, BashCompletionOffersOptionsThenStylesThenFiles) {
       {{"caseconv", "ca"}, "camel\n"},
       {{"caseconv", "t"}, "train\ntitle\n"},
       {{"caseconv", "-z", "stu"}, "studly\n"},
-      {{"caseconv", "--v"}, "--version\n"},
+      {{"caseconv", "--v"}, "--verbose\n--version\n"},
       {{"caseconv", "camel", "al"}, "alpha.txt\n"},
       {{"caseconv", "-z", "camel", "b"}, "b c.txt\n"},
   };

@@ -1,0 +1,54 @@
+// --rename: the last component of each path converted, and the file renamed
+// to it in its own directory, never over anything.
+//
+// The name keeps its extension (the last ".part", and a ".tar" before it:
+// fooBar.txt -> foo-bar.txt, my_archive.tar.gz -> my-archive.tar.gz); a
+// name's leading dots stay (.eslintRc.json -> .eslint-rc.json). Each rename
+// is renameat2 with RENAME_NOREPLACE: an existing target, or a second
+// source onto a target already taken, is reported and left; a file system
+// that cannot rename without replacing fails that path. A rename that
+// changes only what a case-blind file system ignores goes through a
+// temporary name, and back if the second step fails.
+
+#pragma once
+
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "cli/name_converter.hpp"
+#include "cli/options.hpp"
+
+namespace cli {
+
+class Renamer {
+ public:
+  // `complain` reports one problem (a line without "caseconv: "); `print`
+  // writes a line of -n or -v output.
+  Renamer(const NameConverter& names, const RenameSettings& settings,
+          std::function<void(const std::string&)> complain,
+          std::function<void(const std::string&)> print);
+
+  // Renames one path (with -r, its tree, children first).
+  void Rename(const std::string& path);
+
+  // Whether any path failed.
+  [[nodiscard]] bool Failed() const noexcept { return failed_; }
+
+  // The new last component for `name`, as --rename computes it.
+  [[nodiscard]] std::string NewName(std::string_view name) const;
+
+ private:
+  void RenameOne(const std::string& path);
+  void Fail(const std::string& path, const std::string& why);
+
+  const NameConverter& names_;
+  const RenameSettings& settings_;
+  std::function<void(const std::string&)> complain_;
+  std::function<void(const std::string&)> print_;
+  std::set<std::string> taken_;  // targets of this run
+  bool failed_ = false;
+};
+
+}  // namespace cli
