@@ -46,7 +46,6 @@ namespace {
 // compared one by one.
 constexpr std::size_t kScannedKeys = 16;
 // Keys as written up to this long are cached, in this many slots.
-constexpr std::size_t kCachedKeyBytes = 64;
 constexpr std::size_t kCachedKeys = 4096;
 
 // Bytes that end the plain run of a string: the quote, a backslash, control
@@ -259,12 +258,12 @@ void JsonKeyConverter::WriteKey(std::string_view key, std::string& out) {
   AppendEscaped(out, scratch_);
 }
 
-void JsonKeyConverter::CheckCollision(std::string_view written, std::uint64_t hash,
-                                      std::string_view piece, std::size_t at) {
+void JsonKeyConverter::CheckCollision(std::string_view raw, std::string_view written,
+                                      std::uint64_t hash, std::string_view piece, std::size_t at) {
   OpenObject& object = objects_.back();
   ++object.keys;
   // The key's own canonical form: two spellings of one key are one key.
-  std::string_view original = key_;
+  std::string_view original = raw;
   std::string canonical;
   if (keyEscaped_) {
     AppendEscaped(canonical, decoded_);
@@ -314,42 +313,45 @@ void JsonKeyConverter::CheckCollision(std::string_view written, std::uint64_t ha
   Report(std::move(collision));
 }
 
-void JsonKeyConverter::EndKey(std::string_view piece, std::size_t at, std::string& out) {
+void JsonKeyConverter::EndKey(std::string_view raw, std::string_view piece, std::size_t at,
+                              std::string& out) {
   const std::size_t before = out.size();
   const std::size_t depth = objects_.size();
   const bool converted = settings_.maxDepth == 0 || depth <= settings_.maxDepth;
-  std::string_view decoded = key_;
-  if (keyEscaped_) {
-    // Checked by the caller: DecodeEscapes succeeds.
-    (void)DecodeEscapes(key_, decoded_);
-    decoded = decoded_;
-  } else {
-    decoded_.clear();
-  }
+  // With escapes, decoded_ holds the key decoded (the caller checked it).
+  const std::string_view decoded = keyEscaped_ ? std::string_view(decoded_) : raw;
   if (!converted || (!settings_.exclude.empty() && Excluded(decoded))) {
     if (keyEscaped_) {
       AppendEscaped(out, decoded);
     } else {
-      out += key_;
+      out += raw;
     }
-  } else if (!keyEscaped_ && key_.size() <= kCachedKeyBytes) {
+  } else if (!keyEscaped_ && raw.size() <= kCachedKeyBytes) {
     if (cache_.empty()) cache_.resize(kCachedKeys);
-    CachedKey& slot = cache_[QuickHash(key_) % kCachedKeys];
-    if (!slot.used || slot.raw != key_) {
-      slot.raw = key_;
-      slot.written.clear();
-      WriteKey(key_, slot.written);
-      slot.writtenHash = QuickHash(slot.written);
-      slot.used = true;
+    // Two ways a set: two names that share a set stay cached together.
+    const std::uint64_t keyHash = QuickHash(raw);
+    CachedKey* const set = &cache_[keyHash % kCachedKeys & ~std::size_t{1}];
+    CachedKey* slot = set[0].used && set[0].Raw() == raw   ? &set[0]
+                      : set[1].used && set[1].Raw() == raw ? &set[1]
+                                                           : nullptr;
+    if (slot == nullptr) {
+      WriteKey(raw, out);
+      const std::string_view written = std::string_view(out).substr(before);
+      const std::uint64_t hash = QuickHash(written);
+      slot = !set[0].used ? &set[0] : !set[1].used ? &set[1] : &set[(keyHash >> 32) & 1];
+      slot->Fill(raw, written, hash);
+      CheckCollision(raw, written, hash, piece, at);
+      return;
     }
-    out += slot.written;
-    CheckCollision(slot.written, slot.writtenHash, piece, at);
+    const std::string_view written = slot->Written();
+    out += written;
+    CheckCollision(raw, written, slot->writtenHash, piece, at);
     return;
   } else {
     WriteKey(decoded, out);
   }
   const std::string_view written = std::string_view(out).substr(before);
-  CheckCollision(written, QuickHash(written), piece, at);
+  CheckCollision(raw, written, QuickHash(written), piece, at);
 }
 
 void JsonKeyConverter::CloseObject() {
@@ -361,6 +363,9 @@ void JsonKeyConverter::CloseObject() {
 
 bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
   if (state_ == State::kFailed) return false;
+  // The state in a local, so the loop keeps it in a register; written back
+  // wherever the loop ends.
+  State state = state_;
   const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
   const std::size_t n = piece.size();
   std::size_t copyFrom = 0;  // piece[copyFrom, i) is still to be copied to out
@@ -370,7 +375,7 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
   placedLine_ = line_;
   placedStart_ = lineStart_;
   const auto fail = [&](std::size_t at, std::string message) {
-    if (state_ == State::kKeyString) {
+    if (state == State::kKeyString) {
       key_.append(piece.substr(keyFrom, at - keyFrom));
     } else {
       out.append(piece.substr(copyFrom, at - copyFrom));
@@ -378,53 +383,56 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
     std::size_t line = 0;
     std::size_t column = 0;
     Place(piece, at, line, column);
+    state_ = state;
     return Fail(line, column, std::move(message), out);
   };
   const auto unexpected = [&](std::size_t at) {
     return fail(at, "unexpected " + Shown(bytes[at]));
   };
   // A value ended: what may follow depends on what holds it.
-  const auto valueDone = [&] { state_ = open_.empty() ? State::kAfterTop : State::kAfterValue; };
+  const auto valueDone = [&]() __attribute__((always_inline)) {
+    state = open_.empty() ? State::kAfterTop : State::kAfterValue;
+  };
   // The start of a value at piece[i]; false if none starts there.
-  const auto startValue = [&](unsigned char c) {
+  const auto startValue = [&](unsigned char c) __attribute__((always_inline)) {
     switch (c) {
       case '"':
-        state_ = State::kString;
+        state = State::kString;
         break;
       case '{':
         open_.push_back('o');
         objects_.push_back({entries_.size(), keyBytes_.size(), 0, nullptr});
-        state_ = State::kKeyOrEnd;
+        state = State::kKeyOrEnd;
         break;
       case '[':
         open_.push_back('a');
-        state_ = State::kValueOrEnd;
+        state = State::kValueOrEnd;
         break;
       case '-':
-        state_ = State::kMinus;
+        state = State::kMinus;
         break;
       case '0':
-        state_ = State::kZero;
+        state = State::kZero;
         break;
       case 't':
         literal_ = "rue";
-        state_ = State::kLiteral;
+        state = State::kLiteral;
         break;
       case 'f':
         literal_ = "alse";
-        state_ = State::kLiteral;
+        state = State::kLiteral;
         break;
       case 'n':
         literal_ = "ull";
-        state_ = State::kLiteral;
+        state = State::kLiteral;
         break;
       default:
         if (c < '1' || c > '9') return false;
-        state_ = State::kInteger;
+        state = State::kInteger;
     }
     return true;
   };
-  const auto close = [&](unsigned char c) {
+  const auto close = [&](unsigned char c) __attribute__((always_inline)) {
     if (c == ']') {
       open_.pop_back();
     } else {
@@ -436,7 +444,7 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
   // A string's content from piece[i]: stops at its closing quote (returns
   // true, i at the quote) or the piece's end (true, i == n); false on a
   // fault (the failure recorded).
-  const auto scanString = [&](bool key) {
+  const auto scanString = [&](bool key) __attribute__((always_inline)) {
     while (i < n) {
       if (continuations_ != 0) {
         const unsigned char c = bytes[i];
@@ -494,19 +502,19 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
 
   while (i < n) {
     const unsigned char c = bytes[i];
-    switch (state_) {
+    switch (state) {
       case State::kTop:
         if (!IsSpace(c) && !startValue(c)) return unexpected(i);
         ++i;
         break;
       case State::kAfterTop:
         if (!IsSpace(c)) return fail(i, "texts must be separated by white space");
-        state_ = State::kTop;
+        state = State::kTop;
         ++i;
         break;
       case State::kValue:
       case State::kValueOrEnd:
-        if (c == ']' && state_ == State::kValueOrEnd) {
+        if (c == ']' && state == State::kValueOrEnd) {
           close(c);
         } else if (!IsSpace(c) && !startValue(c)) {
           return unexpected(i);
@@ -517,7 +525,7 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
       case State::kKey:
         if (IsSpace(c)) {
           ++i;
-        } else if (c == '}' && state_ == State::kKeyOrEnd) {
+        } else if (c == '}' && state == State::kKeyOrEnd) {
           close(c);
           ++i;
         } else if (c == '"') {
@@ -530,7 +538,7 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
           keyEscaped_ = false;
           keyPlaced_ = false;
           keyStart_ = i - 1;
-          state_ = State::kKeyString;
+          state = State::kKeyString;
         } else {
           return fail(i, c == '}' ? "a ',' before '}'" : "expected a key, found " + Shown(c));
         }
@@ -538,23 +546,30 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
       case State::kKeyString: {
         if (!scanString(true)) return false;
         if (i == n) break;
-        key_.append(piece.substr(keyFrom, i - keyFrom));
-        if (keyEscaped_ && !DecodeEscapes(key_, decoded_)) {
+        // A key read in one piece is used where it lies.
+        std::string_view raw = piece.substr(keyFrom, i - keyFrom);
+        if (!key_.empty()) {
+          key_.append(raw);
+          raw = key_;
+        }
+        if (keyEscaped_ && !DecodeEscapes(raw, decoded_)) {
+          key_.assign(raw);  // written as it was, with what came before
           if (!keyPlaced_) Place(piece, keyStart_, keyLine_, keyColumn_);
+          state_ = state;
           return Fail(keyLine_, keyColumn_,
                       "a key holds half a surrogate pair, which UTF-8 cannot carry", out);
         }
-        EndKey(piece, keyPlaced_ ? 0 : keyStart_, out);
+        EndKey(raw, piece, keyPlaced_ ? 0 : keyStart_, out);
         copyFrom = i;  // the closing quote
         ++i;
-        state_ = State::kColon;
+        state = State::kColon;
         break;
       }
       case State::kColon:
         if (IsSpace(c)) {
           ++i;
         } else if (c == ':') {
-          state_ = State::kValue;
+          state = State::kValue;
           ++i;
         } else {
           return fail(i, "expected ':' after a key, found " + Shown(c));
@@ -564,7 +579,7 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
         if (IsSpace(c)) {
           ++i;
         } else if (c == ',') {
-          state_ = open_.back() == 'o' ? State::kKey : State::kValue;
+          state = open_.back() == 'o' ? State::kKey : State::kValue;
           ++i;
         } else if ((c == ']' && open_.back() == 'a') || (c == '}' && open_.back() == 'o')) {
           close(c);
@@ -582,9 +597,9 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
         break;
       case State::kMinus:
         if (c == '0') {
-          state_ = State::kZero;
+          state = State::kZero;
         } else if (c >= '1' && c <= '9') {
-          state_ = State::kInteger;
+          state = State::kInteger;
         } else {
           return fail(i, "a digit must follow '-'");
         }
@@ -596,10 +611,10 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
         [[fallthrough]];
       case State::kZero:
         if (bytes[i] == '.') {
-          state_ = State::kPoint;
+          state = State::kPoint;
           ++i;
         } else if (bytes[i] == 'e' || bytes[i] == 'E') {
-          state_ = State::kExponent;
+          state = State::kExponent;
           ++i;
         } else if (IsDigit(bytes[i])) {
           return fail(i, "a number does not start with 0 and another digit");
@@ -609,14 +624,14 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
         break;
       case State::kPoint:
         if (!IsDigit(c)) return fail(i, "a digit must follow '.'");
-        state_ = State::kFraction;
+        state = State::kFraction;
         ++i;
         break;
       case State::kFraction:
         while (i < n && IsDigit(bytes[i])) ++i;
         if (i == n) break;
         if (bytes[i] == 'e' || bytes[i] == 'E') {
-          state_ = State::kExponent;
+          state = State::kExponent;
           ++i;
         } else {
           valueDone();
@@ -624,9 +639,9 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
         break;
       case State::kExponent:
         if (c == '+' || c == '-') {
-          state_ = State::kExponentSign;
+          state = State::kExponentSign;
         } else if (IsDigit(c)) {
-          state_ = State::kExponentDigits;
+          state = State::kExponentDigits;
         } else {
           return fail(i, "a digit must follow the exponent's 'e'");
         }
@@ -634,7 +649,7 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
         break;
       case State::kExponentSign:
         if (!IsDigit(c)) return fail(i, "a digit must follow the exponent's sign");
-        state_ = State::kExponentDigits;
+        state = State::kExponentDigits;
         ++i;
         break;
       case State::kExponentDigits:
@@ -651,7 +666,7 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
         return false;
     }
   }
-  if (state_ == State::kKeyString) {
+  if (state == State::kKeyString) {
     key_.append(piece.substr(keyFrom));
     if (!keyPlaced_) {
       Place(piece, keyStart_, keyLine_, keyColumn_);
@@ -660,6 +675,7 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
   } else {
     out.append(piece.substr(copyFrom));
   }
+  state_ = state;
   // Where the next piece starts, in lines.
   std::size_t line = 0;
   std::size_t column = 0;

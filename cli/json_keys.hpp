@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,10 +38,10 @@ class JsonKeyConverter final : public StreamConverter {
   bool Fail(std::size_t line, std::size_t column, std::string message, std::string& out);
   // The line and column of piece[at]; `at` never goes back within a piece.
   void Place(std::string_view piece, std::size_t at, std::size_t& line, std::size_t& column);
-  void EndKey(std::string_view piece, std::size_t at, std::string& out);
+  void EndKey(std::string_view raw, std::string_view piece, std::size_t at, std::string& out);
   void WriteKey(std::string_view key, std::string& out);
-  void CheckCollision(std::string_view written, std::uint64_t hash, std::string_view piece,
-                      std::size_t at);
+  void CheckCollision(std::string_view raw, std::string_view written, std::uint64_t hash,
+                      std::string_view piece, std::size_t at);
   void CloseObject();
   [[nodiscard]] bool Excluded(std::string_view decoded) const;
 
@@ -89,12 +90,33 @@ class JsonKeyConverter final : public StreamConverter {
   std::size_t placedLine_ = 1;
   std::int64_t placedStart_ = 0;
 
-  // Written forms of keys seen lately, by the key as written, one per slot.
+  // Written forms of keys seen lately, by the key as written, one per slot;
+  // the bytes are in the slot, so a hit reads one or two cache lines.
+  static constexpr std::size_t kCachedKeyBytes = 48;
+  static constexpr std::size_t kCachedWrittenBytes = 96;
   struct CachedKey {
-    std::string raw;
-    std::string written;
     std::uint64_t writtenHash = 0;
+    std::uint8_t rawSize = 0;
+    std::uint8_t writtenSize = 0;
     bool used = false;
+    char bytes[kCachedKeyBytes + kCachedWrittenBytes];
+
+    [[nodiscard]] std::string_view Raw() const noexcept {
+      return used ? std::string_view(bytes, rawSize) : std::string_view();
+    }
+    [[nodiscard]] std::string_view Written() const noexcept {
+      return {bytes + rawSize, writtenSize};
+    }
+    // Keeps (raw, written) unless the written form is too long to.
+    void Fill(std::string_view raw, std::string_view written, std::uint64_t hash) noexcept {
+      used = written.size() <= kCachedWrittenBytes;
+      if (!used) return;
+      rawSize = static_cast<std::uint8_t>(raw.size());
+      writtenSize = static_cast<std::uint8_t>(written.size());
+      writtenHash = hash;
+      std::memcpy(bytes, raw.data(), raw.size());
+      std::memcpy(bytes + raw.size(), written.data(), written.size());
+    }
   };
   std::vector<CachedKey> cache_;
   std::string scratch_;
