@@ -1,5 +1,10 @@
 #include "cli/field_converter.hpp"
 
+#include <algorithm>
+#include <utility>
+
+#include "styles/internal/shapes.hpp"
+
 namespace cli {
 
 enum class FieldConverter::State : unsigned char {
@@ -19,9 +24,35 @@ FieldConverter::FieldConverter(const NameConverter& names, const Options& option
       delimiter_(options.delimiter),
       terminator_(options.terminator) {
   chosen_ = Chosen();
+  for (const char stop : {delimiter_, terminator_, '\r', '\n'}) {
+    unquotedStops_[static_cast<unsigned char>(stop)] = true;
+  }
+  if (csv_) unquotedStops_['"'] = true;
+  quotedStops_['"'] = true;
+  quotedStops_['\n'] = true;
+  for (const char special : {delimiter_, terminator_, '\r', '\n'}) {
+    specials_[static_cast<unsigned char>(special)] = true;
+  }
+  if (csv_) specials_['"'] = true;
+  // The word styles drop every separator: only a joiner or an affix of the
+  // user's can bring one of those bytes into a converted field.
+  // The word styles drop every separator: only the joiner (the style's or
+  // the user's) or an affix brings a byte into a converted field.
+  const styles::Options& words = names.words();
+  const auto holdsSpecial = [&](std::string_view text) {
+    return std::any_of(text.begin(), text.end(),
+                       [&](char c) { return specials_[static_cast<unsigned char>(c)]; });
+  };
+  const char styleJoiner = styles::internal::ShapeOf(options.conversion.style).joiner;
+  mayHoldSpecials_ = options.conversion.kind != Conversion::Kind::kWords ||
+                     holdsSpecial(words.affixes) ||
+                     holdsSpecial(words.joiner ? std::string_view(*words.joiner)
+                                               : std::string_view(&styleJoiner, 1));
 }
 
-bool FieldConverter::Chosen() const noexcept { return FieldChosen(fields_, field_); }
+bool FieldConverter::Chosen() const noexcept {
+  return fields_.empty() || FieldChosen(fields_, field_);
+}
 
 bool FieldConverter::Fail(std::string message) {
   Report({line_, 0, std::move(message)});
@@ -30,29 +61,31 @@ bool FieldConverter::Fail(std::string message) {
 }
 
 void FieldConverter::EndField(std::string& out) {
-  if (!chosen_) return;
-  std::string converted;
-  names_.AppendTo(converted, text_);
+  if (!chosen_ || std::exchange(fieldWritten_, false)) return;
+  WriteField(out, text_);
   text_.clear();
-  const auto special = [&](char c) {
-    return c == delimiter_ || c == terminator_ || c == '\n' || c == '\r' || (csv_ && c == '"');
-  };
-  bool quote = false;
-  for (const char c : converted) quote = quote || special(c);
-  if (!quote) {
-    out += converted;
-    return;
-  }
+}
+
+void FieldConverter::WriteField(std::string& out, std::string_view content) {
+  const std::size_t start = out.size();
+  names_.AppendTo(out, content);
+  if (!mayHoldSpecials_) return;
+  const auto* written = reinterpret_cast<const unsigned char*>(out.data() + start);
+  const std::size_t size = out.size() - start;
+  std::size_t special = 0;
+  while (special < size && !specials_[written[special]]) ++special;
+  if (special == size) return;
   if (!csv_) {
     // Written as it is, the field would split or end the line.
     Report(
         {line_, 0,
          "field " + std::to_string(field_) + " holds the delimiter or a line end once converted"});
-    out += converted;
     return;
   }
+  converted_.assign(out, start);
+  out.resize(start);
   out += '"';
-  for (const char c : converted) {
+  for (const char c : converted_) {
     if (c == '"') out += '"';
     out += c;
   }
@@ -70,10 +103,35 @@ void FieldConverter::EndRecord(std::string& out, bool terminated) {
 
 bool FieldConverter::Feed(std::string_view piece, std::string& out) {
   if (state_ == State::kFailed) return false;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
   for (std::size_t i = 0; i < piece.size(); ++i) {
     if (copyingRest_) {
       out.append(piece.substr(i));
       return true;
+    }
+    // Most bytes are a field's content: a run of them at once.
+    const bool quoted = state_ == State::kQuoted;
+    if (!carriageReturn_ && (quoted || state_ == State::kUnquoted ||
+                             (state_ == State::kFieldStart && !(csv_ && piece[i] == '"')))) {
+      const auto& stops = quoted ? quotedStops_ : unquotedStops_;
+      std::size_t end = i;
+      while (end < piece.size() && !stops[bytes[end]]) ++end;
+      if (end > i) {
+        if (!quoted) state_ = State::kUnquoted;
+        const std::string_view run = piece.substr(i, end - i);
+        i = end;
+        if (!chosen_) {
+          out.append(run);
+        } else if (text_.empty() && i < piece.size() && !quoted &&
+                   (piece[i] == delimiter_ || piece[i] == terminator_)) {
+          // The whole field lies in the piece: converted where it lies.
+          WriteField(out, run);
+          fieldWritten_ = true;
+        } else {
+          text_.append(run);
+        }
+        if (i == piece.size()) break;
+      }
     }
     const char c = piece[i];
     // A CR held back from a chosen field: the line's end, or the field's.

@@ -10,6 +10,7 @@
 
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -34,6 +35,8 @@ class FieldConverter final : public StreamConverter {
 
   [[nodiscard]] bool Chosen() const noexcept;
   void EndField(std::string& out);
+  // Writes a chosen field's conversion, quoted if it must be.
+  void WriteField(std::string& out, std::string_view content);
   void EndRecord(std::string& out, bool terminated);
   bool Fail(std::string message);
 
@@ -44,10 +47,18 @@ class FieldConverter final : public StreamConverter {
   char delimiter_;
   char terminator_;
 
-  State state_{};                // kFieldStart
-  std::size_t field_ = 1;        // the field being read, from 1
-  bool chosen_ = true;           // whether it is converted
-  std::string text_;             // a chosen field's content so far
+  State state_{};          // kFieldStart
+  std::size_t field_ = 1;  // the field being read, from 1
+  bool chosen_ = true;     // whether it is converted
+  std::string text_;       // a chosen field's content so far
+  std::string converted_;  // its conversion
+  // The bytes that end a run of content outside quotes and inside them.
+  std::array<bool, 256> unquotedStops_{};
+  std::array<bool, 256> quotedStops_{};
+  // The bytes a converted field may not hold unquoted.
+  std::array<bool, 256> specials_{};
+  bool fieldWritten_ = false;    // the field was converted where it lay
+  bool mayHoldSpecials_ = true;  // whether a converted field may need quotes
   bool carriageReturn_ = false;  // a CR just read, which may start a CR LF
   bool copyingRest_ = false;     // --header, past the first record
   std::size_t line_ = 1;

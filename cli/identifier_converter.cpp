@@ -71,9 +71,32 @@ void IdentifierConverter::EndIdentifier(std::string& out) {
 
 std::size_t IdentifierConverter::Convert(std::string_view text, std::string& out, bool atEnd) {
   const std::size_t end = atEnd ? text.size() : WholeCodePoints(text);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t copyFrom = 0;  // text[copyFrom, i) is copied as it is
+  // Where the identifier being read starts in text (0 when it began in an
+  // earlier piece, whose part identifier_ holds).
+  std::size_t start = 0;
+  const auto endIdentifier = [&](std::size_t at) {
+    if (identifier_.empty()) {
+      names_.AppendTo(out, text.substr(start, at - start));
+    } else {
+      identifier_.append(text.substr(start, at - start));
+      EndIdentifier(out);
+    }
+  };
+  // Bytes of the same kind as the state wants, ASCII, a run at a time.
+  const auto asciiRun = [&](std::size_t i, auto same) {
+    while (i < end && bytes[i] < 0x80 && same(kAsciiKinds[bytes[i]])) ++i;
+    return i;
+  };
   for (std::size_t i = 0; i < end;) {
-    const auto byte = static_cast<unsigned char>(text[i]);
+    if (state_ == State::kOutside) {
+      i = asciiRun(i, [](Kind kind) { return kind == Kind::kOther || kind == Kind::kHyphen; });
+    } else if (state_ == State::kIdentifier || state_ == State::kNumber) {
+      i = asciiRun(i, Continues);
+    }
+    if (i == end) break;
+    const auto byte = bytes[i];
     std::size_t width = 1;
     Kind kind = Kind::kOther;
     if (byte < 0x80) {
@@ -91,18 +114,16 @@ std::size_t IdentifierConverter::Convert(std::string_view text, std::string& out
         if (kind == Kind::kLetter || kind == Kind::kUnderscore) {
           out.append(text.substr(copyFrom, i - copyFrom));
           state_ = State::kIdentifier;
-          identifier_.append(text.substr(i, width));
+          start = i;
         } else if (kind == Kind::kDigit) {
           state_ = State::kNumber;
         }
         break;
       case State::kIdentifier:
-        if (Continues(kind)) {
-          identifier_.append(text.substr(i, width));
-        } else if (kind == Kind::kHyphen && hyphenated_) {
+        if (kind == Kind::kHyphen && hyphenated_) {
           state_ = State::kHyphen;
-        } else {
-          EndIdentifier(out);
+        } else if (!Continues(kind)) {
+          endIdentifier(i);
           state_ = State::kOutside;
           copyFrom = i;
           continue;  // read again outside
@@ -110,14 +131,20 @@ std::size_t IdentifierConverter::Convert(std::string_view text, std::string& out
         break;
       case State::kHyphen:
         if (kind == Kind::kLetter || kind == Kind::kDigit) {
-          identifier_ += '-';
-          identifier_.append(text.substr(i, width));
           state_ = State::kIdentifier;
         } else {
-          EndIdentifier(out);
-          out += '-';
+          // The hyphen ends the identifier; it is the byte before, or the
+          // last of an earlier piece's.
+          if (i > 0) {
+            endIdentifier(i - 1);
+            copyFrom = i - 1;
+          } else {
+            identifier_.pop_back();
+            EndIdentifier(out);
+            out += '-';
+            copyFrom = 0;
+          }
           state_ = State::kOutside;
-          copyFrom = i;
           continue;
         }
         break;
@@ -129,9 +156,10 @@ std::size_t IdentifierConverter::Convert(std::string_view text, std::string& out
         break;
     }
     i += width;
-    if (state_ == State::kIdentifier || state_ == State::kHyphen) copyFrom = i;
   }
-  if (state_ != State::kIdentifier && state_ != State::kHyphen) {
+  if (state_ == State::kIdentifier || state_ == State::kHyphen) {
+    identifier_.append(text.substr(start, end - start));
+  } else {
     out.append(text.substr(copyFrom, end - copyFrom));
   }
   return end;
@@ -155,6 +183,7 @@ bool IdentifierConverter::Finish(std::string& out) {
     carried_.clear();
   }
   if (state_ == State::kHyphen) {
+    identifier_.pop_back();
     EndIdentifier(out);
     out += '-';
   } else if (state_ == State::kIdentifier) {

@@ -11,8 +11,7 @@ void NameConverter::AppendTo(std::string& out, std::string_view name) const {
   bool wordStart = true;
   switch (conversion_.kind) {
     case Conversion::Kind::kWords:
-      // Convert, not AppendTo: short names are written on the stack.
-      out += styles::Convert(name, conversion_.style, words_);
+      styles::AppendTo(out, name, conversion_.style, words_);
       break;
     case Conversion::Kind::kStudly:
       str::internal::AppendStudly(out, name, wordStart);

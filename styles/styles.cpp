@@ -42,66 +42,91 @@ void AppendParts(std::string& out, const Affixed& parts, const internal::Shape& 
   out.append(parts.trailing);
 }
 
-// Convert without options; inline in both overloads, as a call costs a
-// tenth of converting a short identifier.
-inline std::string ConvertPlain(std::string_view text, Style style) {
-  // A short plain-ASCII text is written to the stack first, so the result is
-  // allocated at its exact size, or not at all when it is short.
-  if (text.size() <= internal::kShortText) {
-    char buffer[2 * internal::kShortText + caseconv::base::kStoreSlack];
-    bool afterWord = false;
-    if (const char* const end =
-            internal::WriteIfShortPlain(buffer, text, internal::ShapeOf(style), afterWord)) {
-      return {buffer, static_cast<std::size_t>(end - buffer)};
-    }
+bool AllDefault(const Options& options) noexcept {
+  return options.affixes.empty() && !options.joiner && !options.separateNumbers &&
+         options.acronyms.empty() && options.locale == Locale::kRoot && !options.stripMarks;
+}
+
+// Room for what WriteShort writes.
+constexpr std::size_t kShortRoom = 2 * internal::kShortText + caseconv::base::kStoreSlack;
+
+// Writes the conversion of a short text to `to` (room for
+// 2 * text.size() + kStoreSlack bytes) where the plain writers serve it: a
+// short plain-ASCII text (its middle, with affixes) and the options they
+// take (affixes, numbers, a one-byte joiner). Returns the end, or nullptr,
+// having written nothing that counts. Inline in each overload, as a call
+// costs a tenth of converting a short identifier.
+inline char* WriteShort(char* to, std::string_view text, Style style, const Options* options) {
+  if (text.size() > internal::kShortText) return nullptr;
+  bool afterWord = false;
+  if (options == nullptr || AllDefault(*options)) {
+    return internal::WriteIfShortPlain(to, text, internal::ShapeOf(style), afterWord);
+  }
+  if (!options->acronyms.empty() || options->locale != Locale::kRoot || options->stripMarks) {
+    return nullptr;
+  }
+  const internal::Shape shape = internal::ShapeOf(style, *options);
+  if (!internal::PlainWritersFit(shape)) return nullptr;
+  return internal::WriteIfShortPlainAffixed(to, text, shape, options->affixes);
+}
+
+// AppendTo through WriteShort, straight into out's storage; false (out
+// unchanged) where it does not serve.
+inline bool AppendShort(std::string& out, std::string_view text, Style style,
+                        const Options* options) {
+  if (text.size() > internal::kShortText) return false;
+  bool written = false;
+  caseconv::base::AppendWritten(out, 2 * text.size() + caseconv::base::kStoreSlack,
+                                [&](char* begin, char*) {
+                                  char* const end = WriteShort(begin, text, style, options);
+                                  written = end != nullptr;
+                                  return written ? end : begin;
+                                });
+  return written;
+}
+
+// Everything else: the code-point segmentation.
+void AppendGeneral(std::string& out, std::string_view text, Style style, const Options* options) {
+  internal::Progress progress;
+  if (options == nullptr || AllDefault(*options)) {
+    internal::AppendWords(out, text, internal::ShapeOf(style), progress, false);
+    return;
+  }
+  std::string stripped;
+  if (options->stripMarks) text = Stripped(text, options->locale, stripped);
+  const internal::Acronyms acronyms(options->acronyms);
+  AppendParts(out, SplitAffixes(text, options->affixes),
+              internal::ShapeOf(style, *options, &acronyms));
+}
+
+// A short result is written to the stack first, so it is allocated at its
+// exact size, or not at all when it fits the string's own buffer.
+std::string ConvertWith(std::string_view text, Style style, const Options* options) {
+  char buffer[kShortRoom];
+  if (const char* const end = WriteShort(buffer, text, style, options)) {
+    return {buffer, static_cast<std::size_t>(end - buffer)};
   }
   std::string out;
-  AppendTo(out, text, style);
+  AppendGeneral(out, text, style, options);
   return out;
 }
 
 }  // namespace
 
 void AppendTo(std::string& out, std::string_view text, Style style) {
-  internal::Progress progress;
-  internal::AppendWords(out, text, internal::ShapeOf(style), progress, false);
+  if (!AppendShort(out, text, style, nullptr)) AppendGeneral(out, text, style, nullptr);
 }
 
 void AppendTo(std::string& out, std::string_view text, Style style, const Options& options) {
-  std::string stripped;
-  if (options.stripMarks) text = Stripped(text, options.locale, stripped);
-  const internal::Acronyms acronyms(options.acronyms);
-  AppendParts(out, SplitAffixes(text, options.affixes),
-              internal::ShapeOf(style, options, &acronyms));
+  if (!AppendShort(out, text, style, &options)) AppendGeneral(out, text, style, &options);
 }
 
-std::string Convert(std::string_view text, Style style) { return ConvertPlain(text, style); }
+std::string Convert(std::string_view text, Style style) {
+  return ConvertWith(text, style, nullptr);
+}
 
 std::string Convert(std::string_view text, Style style, const Options& options) {
-  if (options.affixes.empty() && !options.joiner && !options.separateNumbers &&
-      options.acronyms.empty() && options.locale == Locale::kRoot && !options.stripMarks) {
-    return ConvertPlain(text, style);
-  }
-  // The options the plain writers serve (affixes, numbers, a one-byte
-  // joiner): as without options, a short plain-ASCII middle on the stack.
-  if (options.acronyms.empty() && options.locale == Locale::kRoot && !options.stripMarks) {
-    const internal::Shape shape = internal::ShapeOf(style, options);
-    if (text.size() <= internal::kShortText && internal::PlainWritersFit(shape)) {
-      // The affixes and the middle's conversion fit the buffer: the middle
-      // takes at most twice its size, the affixes once theirs.
-      const Affixed parts = SplitAffixes(text, options.affixes);
-      char buffer[2 * internal::kShortText + caseconv::base::kStoreSlack];
-      char* const middle = std::copy(parts.leading.begin(), parts.leading.end(), buffer);
-      bool afterWord = false;
-      if (char* const end = internal::WriteIfShortPlain(middle, parts.middle, shape, afterWord)) {
-        const char* const last = std::copy(parts.trailing.begin(), parts.trailing.end(), end);
-        return {buffer, static_cast<std::size_t>(last - buffer)};
-      }
-    }
-  }
-  std::string out;
-  AppendTo(out, text, style, options);
-  return out;
+  return ConvertWith(text, style, &options);
 }
 
 std::vector<std::string_view> Words(std::string_view text, const Options& options) {

@@ -135,6 +135,11 @@ TEST(CliModes, DelimitedFields) {
       {{"-d", "-", "--joiner=-", "snake"},
        "aB-c\n",
        "a-b-c\n\n1:0: field 1 holds the delimiter or a line end once converted\n"},
+      // The style's own joiner too.
+      {{"-d", "-", "kebab"},
+       "aB-c\n",
+       "a-b-c\n\n1:0: field 1 holds the delimiter or a line end once converted\n"},
+      {{"-d", "_", "kebab"}, "aB_c\n", "a-b_c\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(Converted(c.args, c.input), c.expected) << c.input;
 }

@@ -1,9 +1,11 @@
 #include "styles/internal/ascii_writers.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "base/append_written.hpp"
 #include "base/kernels.hpp"
+#include "styles/internal/affixes.hpp"
 #include "styles/internal/classes.hpp"
 
 namespace styles::internal {
@@ -166,6 +168,20 @@ char* WriteIfShortPlain(char* to, std::string_view text, const Shape& shape,
   }
   if (!IsPlainAscii(text)) return nullptr;
   return WritePlainAscii(to, text, shape, afterWord);
+}
+
+char* WriteIfShortPlainAffixed(char* to, std::string_view text, const Shape& shape,
+                               std::string_view affixes) noexcept {
+  bool afterWord = false;
+  if (affixes.empty()) return WriteIfShortPlain(to, text, shape, afterWord);
+  // The middle takes at most twice its size, the affixes once theirs.
+  const auto [begin, end] = FindAffixRuns(text, affixes);
+  char* const middle =
+      std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(begin), to);
+  char* const written =
+      WriteIfShortPlain(middle, text.substr(begin, end - begin), shape, afterWord);
+  if (written == nullptr) return nullptr;
+  return std::copy(text.begin() + static_cast<std::ptrdiff_t>(end), text.end(), written);
 }
 
 void AppendPlainAscii(std::string& out, std::string_view text, const Shape& shape,

@@ -91,6 +91,12 @@ constexpr bool JoinersReplaceSeparators(const Plan& plan, char joiner) noexcept 
 char* WriteIfShortPlain(char* to, std::string_view text, const Shape& shape,
                         bool& afterWord) noexcept;
 
+// WriteIfShortPlain for a text whose leading and trailing runs of `affixes`
+// are kept as they are around its converted middle; `to` has room for
+// 2 * text.size() + kStoreSlack bytes.
+char* WriteIfShortPlainAffixed(char* to, std::string_view text, const Shape& shape,
+                               std::string_view affixes) noexcept;
+
 // Appends the conversion of a plain-ASCII text, or of a run of ASCII letters
 // and digits bounded by separators.
 void AppendPlainAscii(std::string& out, std::string_view text, const Shape& shape, bool& afterWord);
