@@ -29,6 +29,7 @@ class FieldConverter final : public StreamConverter {
 
   bool Feed(std::string_view piece, std::string& out) override;
   bool Finish(std::string& out) override;
+  [[nodiscard]] bool CopiesTheRest() const noexcept override { return copyingRest_; }
 
  private:
   enum class State : unsigned char;

@@ -169,6 +169,10 @@ int EachFile(const cli::Options& options, Read read, Abandon abandon) {
   return status;
 }
 
+// Reads of this size: larger ones were slower here, the copy from the page
+// cache no longer staying in the processor's cache.
+constexpr std::size_t kReadSize = std::size_t{1} << 16;
+
 // Output gathered and written in blocks.
 class Sink {
  public:
@@ -182,6 +186,8 @@ class Sink {
   void FlushIfFull() {
     if (out.size() >= kBlock) Flush();
   }
+  // Writes bytes straight out; what is gathered must be flushed first.
+  void Write(std::string_view bytes) const { WriteAllOrThrow(fd_, bytes); }
 
  private:
   int fd_;
@@ -201,12 +207,26 @@ bool ReportAll(const std::string& name, cli::StreamConverter& converter) {
   return true;
 }
 
+// Copies what is left to read from fd to the sink's descriptor, a read at
+// a time; returns the errno of a failed read, or 0.
+int CopyRest(int fd, Sink& sink, std::vector<char>& buffer) {
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (got == 0) return 0;
+    sink.Write({buffer.data(), static_cast<std::size_t>(got)});
+  }
+}
+
 // Feeds everything readable from fd through the converter into the sink.
 // Returns the errno of a failed read, or 0; `reported` is set when the
 // converter reported something.
 int Pump(int fd, bool mayBlock, cli::StreamConverter& converter, Sink& sink,
          const std::string& name, bool& reported) {
-  std::vector<char> buffer(Sink::kBlock);
+  std::vector<char> buffer(kReadSize);
   for (;;) {
     if (mayBlock) sink.Flush();
     const ssize_t got = ::read(fd, buffer.data(), buffer.size());
@@ -219,6 +239,11 @@ int Pump(int fd, bool mayBlock, cli::StreamConverter& converter, Sink& sink,
     reported = ReportAll(name, converter) || reported;
     if (!ok) return 0;
     sink.FlushIfFull();
+    if (converter.CopiesTheRest()) {
+      // Straight from each read to the output, as cat does.
+      sink.Flush();
+      return CopyRest(fd, sink, buffer);
+    }
   }
   (void)converter.Finish(sink.out);
   reported = ReportAll(name, converter) || reported;

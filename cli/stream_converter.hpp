@@ -33,6 +33,9 @@ class StreamConverter {
   virtual bool Feed(std::string_view piece, std::string& out) = 0;
   // Ends the input; false if it ends malformed.
   virtual bool Finish(std::string& out) = 0;
+  // Whether every byte from here on is copied as it is (--header past the
+  // first record), so the caller may write what it reads straight out.
+  [[nodiscard]] virtual bool CopiesTheRest() const noexcept { return false; }
 
   // What was found since the last call: faults, and what conversion went on
   // past (two names that became one).
