@@ -363,7 +363,7 @@ int RunRename(const cli::Options& options) {
     if (got == 0) break;
     pending.append(buffer, static_cast<std::size_t>(got));
     std::size_t start = 0;
-    for (std::size_t end; (end = pending.find(options.terminator, start)) != std::string::npos;
+    for (std::size_t end = 0; (end = pending.find(options.terminator, start)) != std::string::npos;
          start = end + 1) {
       if (end > start) renamer.Rename(pending.substr(start, end - start));
     }

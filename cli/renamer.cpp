@@ -55,7 +55,7 @@ std::string Arrow(const std::string& from, const std::string& to) {
 std::string TemporaryName(const std::string& directory) {
   static std::mt19937_64 random{std::random_device{}()};
   char suffix[17];
-  std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
+  (void)std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
   return directory + ".caseconv-rename-" + suffix;
 }
 
@@ -86,26 +86,42 @@ void Renamer::Fail(const std::string& path, const std::string& why) {
 }
 
 void Renamer::Rename(const std::string& path) {
-  if (settings_.recursive) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-      // Children first, so that their paths hold until they are renamed;
-      // links are not followed.
-      std::vector<std::string> children;
-      if (DIR* dir = ::opendir(path.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-          const std::string_view child = entry->d_name;
-          if (child == "." || child == "..") continue;
-          children.push_back((path.back() == '/' ? path : path + "/") + entry->d_name);
-        }
-        ::closedir(dir);
-      } else {
-        Fail(path, std::strerror(errno));
-      }
-      for (const std::string& child : children) Rename(child);
-    }
+  if (!settings_.recursive) {
+    RenameOne(path);
+    return;
   }
-  RenameOne(path);
+  // Children first, so that their paths hold until they are renamed; links
+  // are not followed. A stack, not recursion: a tree may nest deeper than a
+  // call stack goes.
+  struct Pending {
+    std::string path;
+    bool opened;  // its children are on the stack above it
+  };
+  std::vector<Pending> stack = {{path, false}};
+  while (!stack.empty()) {
+    Pending& top = stack.back();
+    struct stat st {};
+    if (top.opened || ::lstat(top.path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      const std::string done = std::move(top.path);
+      stack.pop_back();
+      RenameOne(done);
+      continue;
+    }
+    top.opened = true;
+    const std::string directory = top.path.back() == '/' ? top.path : top.path + "/";
+    DIR* const dir = ::opendir(top.path.c_str());
+    if (dir == nullptr) {
+      Fail(top.path, std::strerror(errno));
+      continue;
+    }
+    std::vector<std::string> children;
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string_view child = entry->d_name;
+      if (child != "." && child != "..") children.push_back(directory + entry->d_name);
+    }
+    ::closedir(dir);
+    for (auto& child : children) stack.push_back({std::move(child), false});
+  }
 }
 
 void Renamer::RenameOne(const std::string& path) {
