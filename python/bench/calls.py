@@ -1,0 +1,92 @@
+"""One call per text against inflection.underscore and re.sub snake_cases,
+and the batch against one call per text, side by side in one run, over 1M
+identifiers of 5 to 40 bytes in mixed styles (fixed seed). Prints each
+ratio with its target.
+
+    python3 python/bench/calls.py [COUNT]
+"""
+
+import random
+import re
+import sys
+import time
+
+import caseconv
+
+try:
+    import inflection
+except ImportError:  # Debian: python3-inflection
+    inflection = None
+
+
+def identifiers(count):
+    rng = random.Random(3)
+    words = ["user", "id", "http", "server", "name", "value", "get", "set", "list", "item",
+             "order", "total", "xml", "request", "first", "last", "address", "line"]
+    out = []
+    while len(out) < count:
+        parts = [rng.choice(words) for _ in range(rng.randint(1, 5))]
+        style = rng.randint(0, 3)
+        if style == 0:
+            text = "_".join(parts)
+        elif style == 1:
+            text = parts[0] + "".join(p.capitalize() for p in parts[1:])
+        elif style == 2:
+            text = "".join(p.upper() if p in ("http", "xml", "id") else p.capitalize() for p in parts)
+        else:
+            text = "-".join(parts)
+        if 5 <= len(text) <= 40:
+            out.append(text)
+    return out
+
+
+FIRST = re.compile(r"(.)([A-Z][a-z]+)")
+SECOND = re.compile(r"([a-z0-9])([A-Z])")
+
+
+def re_two_passes(text):
+    return SECOND.sub(r"\1_\2", FIRST.sub(r"\1_\2", text)).lower().replace("-", "_")
+
+
+ONE = re.compile(r"(?<=[a-z0-9])(?=[A-Z])|(?<=[A-Z])(?=[A-Z][a-z])")
+
+
+def re_one_pass(text):
+    return ONE.sub("_", text).lower().replace("-", "_")
+
+
+def best_of(runs, function):
+    best = float("inf")
+    for _ in range(runs):
+        start = time.perf_counter()
+        function()
+        best = min(best, time.perf_counter() - start)
+    return best
+
+
+def main():
+    count = int(sys.argv[1]) if len(sys.argv) > 1 else 1_000_000
+    texts = identifiers(count)
+    snake = caseconv.snake
+    timings = {
+        "caseconv.snake, one call a text": best_of(5, lambda: [snake(t) for t in texts]),
+        "caseconv.convert_many": best_of(5, lambda: caseconv.convert_many(texts, "snake")),
+        "re.sub, two passes": best_of(3, lambda: [re_two_passes(t) for t in texts]),
+        "re.sub, one pass": best_of(3, lambda: [re_one_pass(t) for t in texts]),
+    }
+    if inflection is not None:
+        timings["inflection.underscore"] = best_of(
+            1, lambda: [inflection.underscore(t) for t in texts])
+    for name, seconds in timings.items():
+        print(f"{name:<36} {seconds / count * 1e9:8.0f} ns a text")
+    ours = timings["caseconv.snake, one call a text"]
+    fastest_re = min(timings["re.sub, two passes"], timings["re.sub, one pass"])
+    print()
+    if inflection is not None:
+        print(f"{'inflection.underscore / ours':<36} {timings['inflection.underscore'] / ours:8.1f} x   target >= 25")
+    print(f"{'fastest re.sub / ours':<36} {fastest_re / ours:8.1f} x   target >= 10")
+    print(f"{'one call a text / batch':<36} {ours / timings['caseconv.convert_many']:8.2f} x   target >= 1.00")
+
+
+if __name__ == "__main__":
+    main()

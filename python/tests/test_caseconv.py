@@ -1,0 +1,251 @@
+"""The Python package against the C++ library (through the caseconv tool,
+when CASECONV_TOOL names it) and on its own terms: options, errors, bytes,
+surrogates, threads, pandas and nested keys."""
+
+import os
+import subprocess
+import sys
+import threading
+from concurrent.futures import ThreadPoolExecutor
+
+import pytest
+
+import caseconv
+from caseconv import Style
+
+# name -> (XMLHttpRequest, O'Reilly, ǆemal ﬁle), as the styles write them.
+TABLE = {
+    "snake": ("xml_http_request", "o_reilly", "ǆemal_ﬁle"),
+    "kebab": ("xml-http-request", "o-reilly", "ǆemal-ﬁle"),
+    "constant": ("XML_HTTP_REQUEST", "O_REILLY", "ǄEMAL_FILE"),
+    "camel": ("xmlHttpRequest", "oReilly", "ǆemalFile"),
+    "pascal": ("XmlHttpRequest", "OReilly", "ǅemalFile"),
+    "train": ("Xml-Http-Request", "O-Reilly", "ǅemal-File"),
+    "title": ("Xml Http Request", "O'reilly", "ǅemal File"),
+    "dot": ("xml.http.request", "o.reilly", "ǆemal.ﬁle"),
+    "path": ("xml/http/request", "o/reilly", "ǆemal/ﬁle"),
+    "lower": ("xml http request", "o reilly", "ǆemal ﬁle"),
+    "upper": ("XML HTTP REQUEST", "O REILLY", "ǄEMAL FILE"),
+    "sentence": ("Xml http request", "O'reilly", "ǅemal ﬁle"),
+    "screaming-kebab": ("XML-HTTP-REQUEST", "O-REILLY", "ǄEMAL-FILE"),
+    "pascal-snake": ("Xml_Http_Request", "O_Reilly", "ǅemal_File"),
+    "flat": ("xmlhttprequest", "oreilly", "ǆemalﬁle"),
+    "upper-flat": ("XMLHTTPREQUEST", "OREILLY", "ǄEMALFILE"),
+}
+INPUTS = ("XMLHttpRequest", "O'Reilly", "ǆemal ﬁle")
+
+
+@pytest.mark.parametrize("style", list(Style))
+def test_each_style_by_function_enum_and_name(style):
+    function = getattr(caseconv, style.name.lower())
+    for text, expected in zip(INPUTS, TABLE[style.value]):
+        assert function(text) == expected
+        assert caseconv.convert(text, style) == expected
+        assert caseconv.convert(text, style.value) == expected
+    assert caseconv.convert_many(INPUTS, style) == list(TABLE[style.value])
+
+
+def test_aliases_and_str_of_a_style():
+    assert caseconv.convert("fooBar", "cobol") == "FOO-BAR"
+    assert caseconv.convert("fooBar", "ada") == "Foo_Bar"
+    assert str(Style.SCREAMING_KEBAB) == "screaming-kebab"
+
+
+# Lines that take every path of the library: ASCII identifiers, other
+# scripts, marks, apostrophes, digits, separators of every kind.
+LINES = [
+    "XMLHttpRequest", "user_id", "HTTP_SERVER", "don't stop", "Côte d'Ivoire",
+    "ΌΣΟΣ ΣΊΣΥΦΟΣ", "İstanbul", "straße_maß", "がくせい_テスト", "x٣٤y", "a1B2c3",
+    "__init__", "  spaced   out  ", "ǆemal ﬁle", "mixed-Case_words here", "",
+    "e\u0301clair", "ﬁne_ﬂow", "ABCdefGHI", "123abc", "a" * 300 + "B" * 300,
+]
+
+
+@pytest.mark.skipif("CASECONV_TOOL" not in os.environ, reason="CASECONV_TOOL not set")
+@pytest.mark.parametrize("style", list(Style))
+def test_every_style_equals_the_cpp_library(style):
+    tool = os.environ["CASECONV_TOOL"]
+    expected = subprocess.run(
+        [tool, style.value], input="\n".join(LINES) + "\n", capture_output=True,
+        text=True, check=True,
+    ).stdout.split("\n")[:-1]
+    assert caseconv.convert_many(LINES, style) == expected
+    assert [caseconv.convert(line, style) for line in LINES] == expected
+
+
+OPTION_CASES = [
+    ("snake", "__init__", {"affixes": "_"}, "__init__"),
+    ("camel", "_foo-bar_baz", {"affixes": "_"}, "_fooBarBaz"),
+    ("snake", "addressLine1", {"separate_numbers": True}, "address_line_1"),
+    ("camel", "word2vec", {"separate_numbers": True}, "word2Vec"),
+    ("kebab", "fooBarBaz", {"joiner": "::"}, "foo::bar::baz"),
+    ("snake", "fooBar", {"joiner": None}, "foo_bar"),
+    ("camel", "user_id", {"acronyms": ["ID", "HTTP"]}, "userID"),
+    ("pascal", "http_server", {"acronyms": ("id", "http")}, "HTTPServer"),
+    ("snake", "Istanbul", {"locale": "tr"}, "ıstanbul"),
+    ("constant", "istanbul", {"locale": "tr"}, "İSTANBUL"),
+    ("snake", "Istanbul", {"locale": None}, "istanbul"),
+    ("snake", "Côte d'Ivoire", {"strip_marks": True}, "cote_d_ivoire"),
+]
+
+
+@pytest.mark.parametrize("style,text,options,expected", OPTION_CASES)
+def test_options(style, text, options, expected):
+    assert caseconv.convert(text, style, **options) == expected
+    assert getattr(caseconv, style)(text, **options) == expected
+    assert caseconv.convert_many([text], style, **options) == [expected]
+
+
+def test_words():
+    assert caseconv.words("XMLHttpRequest") == ["XML", "Http", "Request"]
+    assert caseconv.words("O'Reilly") == ["O", "Reilly"]
+    assert caseconv.words("_a1b_", affixes="_", separate_numbers=True) == ["a", "1", "b"]
+    assert caseconv.words(b"fooBar") == [b"foo", b"Bar"]
+
+
+def test_bytes_in_bytes_out_with_ill_formed_bytes_as_u_fffd():
+    assert caseconv.snake(b"fooBar") == b"foo_bar"
+    assert caseconv.snake(b"foo\xffBar") == "foo\ufffdbar".encode()
+    assert caseconv.convert(b"\x00a\x00B", Style.KEBAB) == b"a-b"
+    assert caseconv.convert_many([b"aB", "cD"], "snake") == [b"a_b", "c_d"]
+
+
+def test_a_lone_surrogate_raises_naming_its_position():
+    with pytest.raises(UnicodeEncodeError) as raised:
+        caseconv.snake("ab\ud800cd")
+    assert raised.value.start == 2
+    with pytest.raises(UnicodeEncodeError):
+        caseconv.convert_many(["ok", "x\udfff"], "snake")
+
+
+@pytest.mark.parametrize(
+    "call,error,message",
+    [
+        (lambda: caseconv.snake(1), TypeError, "expected str or bytes, not int"),
+        (lambda: caseconv.snake(None), TypeError, "expected str or bytes"),
+        (lambda: caseconv.snake("a", colour=1), TypeError, "unexpected keyword argument 'colour'"),
+        (lambda: caseconv.snake("a", "b"), TypeError, "takes 1 positional argument"),
+        (lambda: caseconv.snake(), TypeError, "takes 1 positional argument"),
+        (lambda: caseconv.snake("a", affixes=1), TypeError, "affixes must be a str"),
+        (lambda: caseconv.snake("a", separate_numbers=1), TypeError, "must be a bool"),
+        (lambda: caseconv.snake("a", acronyms="ID"), TypeError, "not a single string"),
+        (lambda: caseconv.snake("a", acronyms=[1]), TypeError, "each acronym must be a str"),
+        (lambda: caseconv.snake("a", locale="de"), ValueError, "locale must be"),
+        (lambda: caseconv.convert("a", "snek"), ValueError, "unknown style 'snek'"),
+        (lambda: caseconv.convert("a", 3), TypeError, "style must be a caseconv.Style"),
+        (lambda: caseconv.convert_many(5, "snake"), TypeError, "not iterable"),
+        (lambda: caseconv.convert_many(["a", 2], "snake"), TypeError, "not int"),
+        (lambda: caseconv.convert_keys({}, "snake", depth=0), ValueError, "depth"),
+        (lambda: caseconv.convert_keys({}, "snek"), ValueError, "unknown style"),
+        (lambda: caseconv.convert_keys({}, "snake", exclude="ab"), TypeError, "single string"),
+    ],
+)
+def test_errors_are_python_errors_with_a_clear_message(call, error, message):
+    with pytest.raises(error, match=message):
+        call()
+
+
+def test_the_batch_holds_its_own_references():
+    # Each item exists only while the batch holds it: made by a generator
+    # and dropped by it at once.
+    made = (f"item{n}Value" for n in range(10000))
+    assert caseconv.convert_many(made, Style.SNAKE) == [f"item{n}_value" for n in range(10000)]
+
+
+def test_threads_calling_at_once_agree_with_one_thread():
+    texts = [f"someIdentifier{n}WithHTTPAndÉtéValue" for n in range(2000)]
+    expected = [caseconv.snake(text) for text in texts]
+    barrier = threading.Barrier(8)
+
+    def work(kind):
+        barrier.wait()
+        if kind % 2:
+            return caseconv.convert_many(texts, Style.SNAKE)
+        return [caseconv.snake(text) for text in texts]
+
+    with ThreadPoolExecutor(8) as pool:
+        results = list(pool.map(work, range(8)))
+    assert all(result == expected for result in results)
+
+
+def test_a_pandas_series_through_the_batch():
+    pandas = pytest.importorskip("pandas")
+    series = pandas.Series(["firstName", "lastName", "eMailAddress", "NA"])
+    converted = pandas.Series(caseconv.convert_many(series, "snake"), index=series.index)
+    assert converted.tolist() == ["first_name", "last_name", "e_mail_address", "na"]
+
+
+def test_convert_keys_at_every_depth_and_nothing_else():
+    value = [1, "x"]
+    data = {"userId": 1, "addressLines": [{"lineOne": "A b"}, value], 3: {"innerKey": None}}
+    out = caseconv.convert_keys(data, Style.SNAKE)
+    assert out == {"user_id": 1, "address_lines": [{"line_one": "A b"}, [1, "x"]],
+                   3: {"inner_key": None}}
+    assert data["userId"] == 1  # a copy: the input is as it was
+    assert caseconv.convert_keys({"aB": {"cD": 1}}, "camel", depth=1) == {"aB": {"cD": 1}}
+    assert caseconv.convert_keys({"a_b": {"c_d": 1}}, "camel", depth=1) == {"aB": {"c_d": 1}}
+    assert caseconv.convert_keys({"keepMe": {"innerKey": 1}}, "snake", exclude=["keepMe"]) == {
+        "keepMe": {"inner_key": 1}}
+    assert caseconv.convert_keys({"_id": 1}, "camel", affixes="_") == {"_id": 1}
+
+
+def test_convert_keys_that_become_one_raise_naming_both():
+    with pytest.raises(ValueError, match="keys 'userId' and 'user_id' both become 'user_id'"):
+        caseconv.convert_keys({"a": [{"userId": 1, "user_id": 2}]}, "snake")
+
+
+def test_convert_keys_of_deep_nesting_is_no_recursion_error():
+    deep = current = {}
+    for _ in range(sys.getrecursionlimit() * 3):
+        current["nextLevel"] = {}
+        current = current["nextLevel"]
+    out = caseconv.convert_keys(deep, "snake")
+    levels = 0
+    while out:
+        out = out["next_level"]
+        levels += 1
+    assert levels == sys.getrecursionlimit() * 3
+
+
+def test_version():
+    assert caseconv.__version__ == "0.1.0"
+
+
+DOCUMENTS = [
+    os.path.join(os.path.dirname(__file__), "..", "..", "docs", "python.md"),
+    os.path.join(os.path.dirname(__file__), "..", "README.md"),
+]
+
+
+@pytest.mark.parametrize("document", DOCUMENTS)
+def test_the_documents_samples_are_true(document):
+    # In each python block: statements are run; "expression  # 'result'", or
+    # an expression with "# result" on the line after it, is checked.
+    with open(document, encoding="utf-8") as file:
+        text = file.read()
+    blocks = text.split("```python\n")[1:]
+    assert blocks, "no python sample in " + document
+    checked = 0
+    for block in blocks:
+        scope = {}
+        pending = None
+        for line in block.split("```")[0].splitlines():
+            if line.startswith("# ") and pending is not None:
+                assert repr(eval(pending, scope)) == line[2:], pending
+                checked += 1
+                pending = None
+                continue
+            if pending is not None:
+                exec(pending, scope)
+                pending = None
+            code, _, result = line.partition("  # ")
+            if result:
+                assert repr(eval(code.strip(), scope)) == result.strip(), code
+                checked += 1
+            elif line.startswith(("import ", "from ")):
+                exec(line, scope)
+            elif line.strip():
+                pending = line
+        if pending is not None:
+            exec(pending, scope)
+    assert checked > 0
