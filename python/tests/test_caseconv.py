@@ -219,17 +219,22 @@ DOCUMENTS = [
 
 @pytest.mark.parametrize("document", DOCUMENTS)
 def test_the_documents_samples_are_true(document):
-    # In each python block: statements are run; "expression  # 'result'", or
-    # an expression with "# result" on the line after it, is checked.
+    # In each python block that shows results: statements are run;
+    # "expression  # 'result'", or an expression with "# result" on the line
+    # after it, is checked. (Blocks without results, the Dask recipe, are
+    # run by their own test.)
     with open(document, encoding="utf-8") as file:
         text = file.read()
     blocks = text.split("```python\n")[1:]
     assert blocks, "no python sample in " + document
     checked = 0
     for block in blocks:
+        block = block.split("```")[0]
+        if "  # " not in block:
+            continue
         scope = {}
         pending = None
-        for line in block.split("```")[0].splitlines():
+        for line in block.splitlines():
             if line.startswith("# ") and pending is not None:
                 assert repr(eval(pending, scope)) == line[2:], pending
                 checked += 1
