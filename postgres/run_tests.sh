@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Builds and installs the extension as its README says (make && make
+# install), starts a throwaway server of its own (initdb into a temporary
+# folder, a Unix socket there, no TCP, jit off, as the unprivileged postgres
+# user when run as root), runs the regression suite with make installcheck,
+# and stops the server whatever happens. The package's own cluster is
+# neither used nor started.
+#
+#   postgres/run_tests.sh [--bench]
+#
+# With --bench, the server runs postgres/bench.sql instead, and the medians
+# and their ratios are printed.
+#
+# Needs Debian's postgresql-15 and postgresql-server-dev-15, and to be able
+# to write PostgreSQL's extension folders (root, in CI). Without them it
+# exits 77 (skipped), except under CI, where that is a failure.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+skip() {
+  echo "postgres extension tests: $*"
+  [ "${CI:-}" = true ] && exit 1
+  exit 77
+}
+command -v pg_config >/dev/null || skip "no pg_config (postgresql-server-dev-15)"
+bindir=$(pg_config --bindir)
+[ -x "$bindir/initdb" ] && [ -x "$bindir/pg_ctl" ] || skip "no server in $bindir (postgresql-15)"
+[ -w "$(pg_config --pkglibdir)" ] || skip "cannot write $(pg_config --pkglibdir)"
+
+work=$(mktemp -d)
+build="$work/build"
+# The extension builds in a copy of its folder, beside a link to the
+# library's sources, so the tree gets no build files.
+mkdir -p "$build"
+cp -r "$here" "$build/postgres"
+for folder in str styles objects base unicode; do ln -s "$here/../$folder" "$build/$folder"; done
+make -C "$build/postgres" -j "$(nproc)" >/dev/null
+make -C "$build/postgres" install >/dev/null
+
+as_server=()
+if [ "$(id -u)" = 0 ]; then
+  as_server=(setpriv --reuid=postgres --regid=postgres --init-groups --reset-env)
+  chown -R postgres: "$work"
+fi
+data="$work/data"
+socket="$work/socket"
+mkdir -p "$socket"
+[ "$(id -u)" = 0 ] && chown postgres: "$socket"
+stop() {
+  "${as_server[@]}" "$bindir/pg_ctl" -D "$data" -m immediate stop >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap stop EXIT
+"${as_server[@]}" "$bindir/initdb" -D "$data" -U postgres -A trust -E UTF8 --locale=C.UTF-8 \
+  --no-sync >/dev/null
+"${as_server[@]}" "$bindir/pg_ctl" -D "$data" -l "$work/server.log" -w \
+  -o "-c listen_addresses='' -k $socket -c jit=off -c fsync=off" start >/dev/null
+if [ "${1:-}" = --bench ]; then
+  "${as_server[@]}" "$bindir/psql" -h "$socket" -U postgres -d postgres -X -q \
+    -f "$build/postgres/bench.sql" | tee "$work/bench.txt"
+  # Five timings each of count(s), caseconv_snake, the SQL snake_case.
+  grep -o 'Time: [0-9.]*' "$work/bench.txt" | awk '{print $2}' | /usr/bin/python3 -c '
+import statistics, sys
+t = [float(x) for x in sys.stdin]
+plain, ours, sql = (statistics.median(t[i:i + 5]) for i in (0, 5, 10))
+print(f"medians: count(s) {plain:.0f} ms, caseconv_snake {ours:.0f} ms, SQL {sql:.0f} ms")
+print(f"count(caseconv_snake(s)) / count(s) {ours / plain:.2f}   target <= 2.0")
+print(f"SQL snake_case / caseconv_snake {sql / ours:.1f}   target >= 20")'
+  exit 0
+fi
+if ! "${as_server[@]}" env PATH="$PATH" make -C "$build/postgres" installcheck \
+  PGHOST="$socket" PGUSER=postgres; then
+  cat "$build/postgres/regression.diffs" 2>/dev/null || true
+  exit 1
+fi
