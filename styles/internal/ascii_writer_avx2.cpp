@@ -54,6 +54,37 @@ __attribute__((target("avx2,popcnt"))) inline char* PackBlock(char* to, __m256i 
   return to + simd::PackKept(v, keep, to);
 }
 
+// Spreads the 32 bits of `bits` to the even bits of the result.
+constexpr std::uint64_t SpreadToEvenBits(std::uint32_t bits) noexcept {
+  std::uint64_t x = bits;
+  x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
+  x = (x | (x << 8)) & 0x00FF00FF00FF00FFull;
+  x = (x | (x << 4)) & 0x0F0F0F0F0F0F0F0Full;
+  x = (x | (x << 2)) & 0x3333333333333333ull;
+  return (x | (x << 1)) & 0x5555555555555555ull;
+}
+
+// PackBlock where joiners go in between bytes rather than in place of
+// separators: each byte is paired with a joiner before it, and the joiners
+// of `joinerBefore` and the bytes of `keep` are stored, in order.
+__attribute__((target("avx2,popcnt"))) inline char* PackBlockInserting(char* to, __m256i v,
+                                                                       std::uint32_t keep,
+                                                                       std::uint32_t flip,
+                                                                       std::uint32_t joinerBefore,
+                                                                       char joiner) {
+  v = _mm256_xor_si256(v, _mm256_and_si256(simd::ByteMaskOf(flip), _mm256_set1_epi8(0x20)));
+  const __m256i joiners = _mm256_set1_epi8(joiner);
+  // Pairs of bytes 0-7 and 16-23, and of 8-15 and 24-31.
+  const __m256i low = _mm256_unpacklo_epi8(joiners, v);
+  const __m256i high = _mm256_unpackhi_epi8(joiners, v);
+  const std::uint64_t slots = SpreadToEvenBits(joinerBefore) | (SpreadToEvenBits(keep) << 1);
+  to += simd::PackKept(_mm256_permute2x128_si256(low, high, 0x20),
+                       static_cast<std::uint32_t>(slots), to);
+  if ((slots >> 32) == 0) return to;
+  return to + simd::PackKept(_mm256_permute2x128_si256(low, high, 0x31),
+                             static_cast<std::uint32_t>(slots >> 32), to);
+}
+
 }  // namespace
 
 // Each block is loaded once, for its masks and its bytes.
@@ -71,12 +102,18 @@ __attribute__((target("avx2,popcnt"))) char* WriteShortPlainAvx2(char* to, std::
   if (plan.kept == 0) return to;
   afterWord = true;
   const char joiner = shape.joiner;
-  if (!JoinersReplaceSeparators(plan, joiner)) return WritePlanByByte(to, text, plan, joiner);
-  const std::uint64_t joinerAt = joiner == '\0' ? 0 : plan.joined >> 1;
-  const std::uint64_t keep = plan.kept | joinerAt;
   const auto bits = [](std::uint64_t mask, unsigned shift) {
     return static_cast<std::uint32_t>(mask >> shift);
   };
+  if (!JoinersReplaceSeparators(plan, joiner)) {
+    to = PackBlockInserting(to, low, bits(plan.kept, 0), bits(plan.flip, 0), bits(plan.joined, 0),
+                            joiner);
+    if (!two) return to;
+    return PackBlockInserting(to, high, bits(plan.kept, 32), bits(plan.flip, 32),
+                              bits(plan.joined, 32), joiner);
+  }
+  const std::uint64_t joinerAt = joiner == '\0' ? 0 : plan.joined >> 1;
+  const std::uint64_t keep = plan.kept | joinerAt;
   to = PackBlock(to, low, bits(keep, 0), bits(plan.flip, 0), bits(joinerAt, 0), joiner);
   if (two)
     to = PackBlock(to, high, bits(keep, 32), bits(plan.flip, 32), bits(joinerAt, 32), joiner);
