@@ -76,7 +76,7 @@ def main():
     }
     if inflection is not None:
         timings["inflection.underscore"] = best_of(
-            1, lambda: [inflection.underscore(t) for t in texts])
+            3, lambda: [inflection.underscore(t) for t in texts])
     for name, seconds in timings.items():
         print(f"{name:<36} {seconds / count * 1e9:8.0f} ns a text")
     ours = timings["caseconv.snake, one call a text"]

@@ -55,10 +55,18 @@ constexpr std::array<StyleName, 18> kStyleNames = {{
 struct Text {
   std::string_view bytes;
   bool isBytes = false;
+  bool isAscii = false;
 };
 
 std::optional<Text> TextOf(PyObject* object) {
   if (PyUnicode_Check(object)) {
+    // Most names are ASCII: their characters are their UTF-8, read in place.
+    if (PyUnicode_IS_COMPACT_ASCII(object)) {
+      return Text{{static_cast<const char*>(PyUnicode_DATA(object)),
+                   static_cast<std::size_t>(PyUnicode_GET_LENGTH(object))},
+                  false,
+                  true};
+    }
     Py_ssize_t size = 0;
     // A lone surrogate raises UnicodeEncodeError, naming its position.
     const char* const data = PyUnicode_AsUTF8AndSize(object, &size);
@@ -73,14 +81,17 @@ std::optional<Text> TextOf(PyObject* object) {
   return std::nullopt;
 }
 
-PyObject* ResultOf(std::string_view converted, bool asBytes) {
+// `ascii`: the caller knows the result is ASCII.
+PyObject* ResultOf(std::string_view converted, bool asBytes, bool ascii = false) {
   const auto size = static_cast<Py_ssize_t>(converted.size());
   if (asBytes) return PyBytes_FromStringAndSize(converted.data(), size);
   // ASCII, most often, is copied into the new str as it is; anything else
   // is decoded (it is always well-formed UTF-8).
-  unsigned high = 0;
-  for (const char c : converted) high |= static_cast<unsigned char>(c);
-  if (high >= 0x80) return PyUnicode_DecodeUTF8(converted.data(), size, "strict");
+  if (!ascii) {
+    unsigned high = 0;
+    for (const char c : converted) high |= static_cast<unsigned char>(c);
+    if (high >= 0x80) return PyUnicode_DecodeUTF8(converted.data(), size, "strict");
+  }
   PyObject* const result = PyUnicode_New(size, 127);
   if (result != nullptr) std::memcpy(PyUnicode_DATA(result), converted.data(), converted.size());
   return result;
@@ -239,7 +250,9 @@ PyObject* ConvertOne(Style style, PyObject* const* args, Py_ssize_t nargs, PyObj
   return Guarded([&]() -> PyObject* {
     std::string& out = Scratch();
     if (names == nullptr) {
+      // Without options (so in the root locale) ASCII converts to ASCII.
       styles::AppendTo(out, text->bytes, style);
+      return ResultOf(out, text->isBytes, text->isAscii);
     } else {
       styles::Options options;
       if (!ReadOptions(args, nargs, names, options)) return nullptr;
@@ -290,8 +303,32 @@ PyObject* Words(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* na
   });
 }
 
-// convert_many(texts, style, **options): the items are held (and their
-// UTF-8 made) with the GIL, converted without it, and returned as a list.
+// The references a chunk of convert_many holds while the GIL is released.
+class HeldItems {
+ public:
+  HeldItems() = default;
+  HeldItems(const HeldItems&) = delete;
+  HeldItems& operator=(const HeldItems&) = delete;
+  ~HeldItems() { Release(); }
+
+  void Hold(PyObject* item) {
+    Py_INCREF(item);
+    items_.push_back(item);
+  }
+  void Release() {
+    for (PyObject* const item : items_) Py_DECREF(item);
+    items_.clear();
+  }
+
+ private:
+  std::vector<PyObject*> items_;
+};
+
+// convert_many(texts, style, **options): a chunk of items at a time is held
+// (and its UTF-8 made) with the GIL, converted without it, and made into
+// the results. The items are referenced a chunk at a time rather than all
+// up front: a second pass over a million objects would miss the cache for
+// each of them again.
 PyObject* ConvertMany(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* names) {
   if (nargs != 2) {
     PyErr_Format(PyExc_TypeError, "convert_many() takes 2 positional arguments (%zd given)", nargs);
@@ -299,28 +336,38 @@ PyObject* ConvertMany(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
   }
   Style style{};
   if (!StyleOf(args[1], style)) return nullptr;
-  // A list of our own: its references keep every item alive, whatever the
-  // caller's iterable does meanwhile.
-  PyObject* const items = PySequence_List(args[0]);
-  if (items == nullptr) return nullptr;
+  // A list or tuple as it is; any other iterable read into a new list.
+  PyObject* const sequence = PyList_CheckExact(args[0]) || PyTuple_CheckExact(args[0])
+                                 ? Py_NewRef(args[0])
+                                 : PySequence_List(args[0]);
+  if (sequence == nullptr) return nullptr;
   PyObject* result = Guarded([&]() -> PyObject* {
     styles::Options options;
     if (!ReadOptions(args, nargs, names, options)) return nullptr;
-    const Py_ssize_t count = PyList_GET_SIZE(items);
-    PyObject* const list = PyList_New(count);
+    const Py_ssize_t count = PySequence_Fast_GET_SIZE(sequence);
+    PyObject* list = PyList_New(count);
     if (list == nullptr) return nullptr;
-    // A chunk at a time, so each item is read, converted and made while it
-    // is still in the processor's cache; every result of a chunk back to
-    // back in one buffer, result k ending at ends[k].
+    // Each chunk's results back to back in one buffer, result k ending at
+    // ends[k], so that its items are read, converted and made while they
+    // are still in the processor's cache.
     constexpr Py_ssize_t kChunk = 256;
+    HeldItems held;
     std::vector<Text> texts;
     std::vector<std::size_t> ends;
     std::string converted;
-    for (Py_ssize_t first = 0; first < count; first += kChunk) {
-      const Py_ssize_t last = std::min(count, first + kChunk);
+    Py_ssize_t done = 0;
+    for (;;) {
+      // Another thread may shorten a list while the GIL is released: its
+      // items are read again after each chunk, and the results end there.
+      const Py_ssize_t available = std::min(count, PySequence_Fast_GET_SIZE(sequence));
+      if (done >= available) break;
+      const Py_ssize_t size = std::min(kChunk, available - done);
+      PyObject* const* const items = PySequence_Fast_ITEMS(sequence);
       texts.clear();
-      for (Py_ssize_t k = first; k < last; ++k) {
-        std::optional<Text> text = TextOf(PyList_GET_ITEM(items, k));
+      for (Py_ssize_t k = 0; k < size; ++k) {
+        PyObject* const item = items[done + k];
+        held.Hold(item);
+        std::optional<Text> text = TextOf(item);
         if (!text) {
           Py_DECREF(list);
           return nullptr;
@@ -332,7 +379,11 @@ PyObject* ConvertMany(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
       bool failed = false;
       Py_BEGIN_ALLOW_THREADS try {
         for (std::size_t k = 0; k < texts.size(); ++k) {
-          styles::AppendTo(converted, texts[k].bytes, style, options);
+          if (names == nullptr) {
+            styles::AppendTo(converted, texts[k].bytes, style);
+          } else {
+            styles::AppendTo(converted, texts[k].bytes, style, options);
+          }
           ends[k] = converted.size();
         }
       } catch (const std::bad_alloc&) {
@@ -345,17 +396,26 @@ PyObject* ConvertMany(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
       const std::string_view all = converted;
       for (std::size_t k = 0; k < texts.size(); ++k) {
         const std::size_t begin = k == 0 ? 0 : ends[k - 1];
-        PyObject* const item = ResultOf(all.substr(begin, ends[k] - begin), texts[k].isBytes);
+        // Without options (so in the root locale) ASCII converts to ASCII.
+        PyObject* const item = ResultOf(all.substr(begin, ends[k] - begin), texts[k].isBytes,
+                                        names == nullptr && texts[k].isAscii);
         if (item == nullptr) {
           Py_DECREF(list);
           return nullptr;
         }
-        PyList_SET_ITEM(list, first + static_cast<Py_ssize_t>(k), item);
+        PyList_SET_ITEM(list, done + static_cast<Py_ssize_t>(k), item);
       }
+      held.Release();
+      done += size;
+    }
+    if (done < count) {
+      PyObject* const shorter = PyList_GetSlice(list, 0, done);
+      Py_DECREF(list);
+      list = shorter;
     }
     return list;
   });
-  Py_DECREF(items);
+  Py_DECREF(sequence);
   return result;
 }
 

@@ -6,6 +6,7 @@ import os
 import subprocess
 import sys
 import threading
+import time
 from concurrent.futures import ThreadPoolExecutor
 
 import pytest
@@ -150,6 +151,22 @@ def test_the_batch_holds_its_own_references():
     # and dropped by it at once.
     made = (f"item{n}Value" for n in range(10000))
     assert caseconv.convert_many(made, Style.SNAKE) == [f"item{n}_value" for n in range(10000)]
+
+
+def test_a_list_emptied_by_another_thread_while_the_batch_runs():
+    # Each item lives only in the list, which the other thread clears while
+    # the batch has released the GIL: the batch returns the results of a
+    # prefix and never reads an item that was freed or is past the end.
+    lengths = set()
+    for attempt in range(20):
+        texts = [f"item{n}Value" for n in range(300_000)]
+        emptier = threading.Thread(target=lambda: (time.sleep(0.002 * (attempt % 4)), texts.clear()))
+        emptier.start()
+        result = caseconv.convert_many(texts, Style.SNAKE)
+        emptier.join()
+        assert result == [f"item{n}_value" for n in range(len(result))]
+        lengths.add(len(result))
+    assert any(0 < length < 300_000 for length in lengths), lengths
 
 
 def test_threads_calling_at_once_agree_with_one_thread():
