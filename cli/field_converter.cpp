@@ -22,20 +22,14 @@ FieldConverter::FieldConverter(const NameConverter& names, const Options& option
       csv_(options.mode == Options::Mode::kCsv),
       header_(options.header),
       delimiter_(options.delimiter),
-      terminator_(options.terminator) {
+      terminator_(options.terminator),
+      unquotedStops_(csv_ ? StopBytes{delimiter_, terminator_, '\r', '\n', '"'}
+                          : StopBytes{delimiter_, terminator_, '\r', '\n'}) {
   chosen_ = Chosen();
-  for (const char stop : {delimiter_, terminator_, '\r', '\n'}) {
-    unquotedStops_[static_cast<unsigned char>(stop)] = true;
-  }
-  if (csv_) unquotedStops_['"'] = true;
-  quotedStops_['"'] = true;
-  quotedStops_['\n'] = true;
   for (const char special : {delimiter_, terminator_, '\r', '\n'}) {
     specials_[static_cast<unsigned char>(special)] = true;
   }
   if (csv_) specials_['"'] = true;
-  // The word styles drop every separator: only a joiner or an affix of the
-  // user's can bring one of those bytes into a converted field.
   // The word styles drop every separator: only the joiner (the style's or
   // the user's) or an affix brings a byte into a converted field.
   const styles::Options& words = names.words();
@@ -103,7 +97,6 @@ void FieldConverter::EndRecord(std::string& out, bool terminated) {
 
 bool FieldConverter::Feed(std::string_view piece, std::string& out) {
   if (state_ == State::kFailed) return false;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
   for (std::size_t i = 0; i < piece.size(); ++i) {
     if (copyingRest_) {
       out.append(piece.substr(i));
@@ -114,8 +107,7 @@ bool FieldConverter::Feed(std::string_view piece, std::string& out) {
     if (!carriageReturn_ && (quoted || state_ == State::kUnquoted ||
                              (state_ == State::kFieldStart && !(csv_ && piece[i] == '"')))) {
       const auto& stops = quoted ? quotedStops_ : unquotedStops_;
-      std::size_t end = i;
-      while (end < piece.size() && !stops[bytes[end]]) ++end;
+      const std::size_t end = stops.Find(piece, i);
       if (end > i) {
         if (!quoted) state_ = State::kUnquoted;
         const std::string_view run = piece.substr(i, end - i);

@@ -18,6 +18,7 @@
 
 #include "cli/name_converter.hpp"
 #include "cli/options.hpp"
+#include "cli/stop_bytes.hpp"
 #include "cli/stream_converter.hpp"
 
 namespace cli {
@@ -54,8 +55,8 @@ class FieldConverter final : public StreamConverter {
   std::string text_;       // a chosen field's content so far
   std::string converted_;  // its conversion
   // The bytes that end a run of content outside quotes and inside them.
-  std::array<bool, 256> unquotedStops_{};
-  std::array<bool, 256> quotedStops_{};
+  StopBytes unquotedStops_;
+  StopBytes quotedStops_{'"', '\n'};
   // The bytes a converted field may not hold unquoted.
   std::array<bool, 256> specials_{};
   bool fieldWritten_ = false;    // the field was converted where it lay
