@@ -3,6 +3,10 @@
 #include <array>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/utf8.hpp"
 #include "unicode/style_properties.hpp"
 
@@ -39,6 +43,47 @@ Kind KindOfCodePoint(char32_t cp) noexcept {
       break;
   }
   return cli::Kind::kOther;
+}
+
+#if defined(__SSE2__)
+// The bytes of a block that are ASCII letters, digits or underscores.
+inline unsigned WordBytesOf(__m128i block) noexcept {
+  // Signed compares: bytes above ASCII are negative and fall outside.
+  const auto inRange = [](__m128i x, char low, char high) {
+    return _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(static_cast<char>(low - 1))),
+                         _mm_cmplt_epi8(x, _mm_set1_epi8(static_cast<char>(high + 1))));
+  };
+  const __m128i letters = inRange(_mm_or_si128(block, _mm_set1_epi8(0x20)), 'a', 'z');
+  const __m128i digits = inRange(block, '0', '9');
+  const __m128i underscores = _mm_cmpeq_epi8(block, _mm_set1_epi8('_'));
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letters, digits), underscores)));
+}
+#endif
+
+// The first index from `i` on, below `end`, whose byte is not ASCII or is
+// not (kInWord) or is (!kInWord) a letter, digit or underscore: the end of
+// an ASCII run inside an identifier or a number, or outside them. Sixteen
+// bytes at a time where SSE2 serves, as most runs are short.
+template <bool kInWord>
+std::size_t EndOfAsciiRun(std::string_view text, std::size_t i, std::size_t end) noexcept {
+#if defined(__SSE2__)
+  for (; i + 16 <= end; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    const unsigned word = WordBytesOf(block);
+    const unsigned stops =
+        kInWord ? ~word & 0xFFFFu : word | static_cast<unsigned>(_mm_movemask_epi8(block));
+    if (stops != 0) return i + static_cast<std::size_t>(__builtin_ctz(stops));
+  }
+#endif
+  for (; i < end; ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x80) break;
+    const Kind kind = kAsciiKinds[byte];
+    const bool inWord = kind == Kind::kLetter || kind == Kind::kDigit || kind == Kind::kUnderscore;
+    if (inWord != kInWord) break;
+  }
+  return i;
 }
 
 constexpr bool Continues(Kind kind) noexcept {
@@ -84,16 +129,12 @@ std::size_t IdentifierConverter::Convert(std::string_view text, std::string& out
       EndIdentifier(out);
     }
   };
-  // Bytes of the same kind as the state wants, ASCII, a run at a time.
-  const auto asciiRun = [&](std::size_t i, auto same) {
-    while (i < end && bytes[i] < 0x80 && same(kAsciiKinds[bytes[i]])) ++i;
-    return i;
-  };
   for (std::size_t i = 0; i < end;) {
+    // Bytes of the kind the state wants, ASCII, a run at a time.
     if (state_ == State::kOutside) {
-      i = asciiRun(i, [](Kind kind) { return kind == Kind::kOther || kind == Kind::kHyphen; });
+      i = EndOfAsciiRun<false>(text, i, end);
     } else if (state_ == State::kIdentifier || state_ == State::kNumber) {
-      i = asciiRun(i, Continues);
+      i = EndOfAsciiRun<true>(text, i, end);
     }
     if (i == end) break;
     const auto byte = bytes[i];
