@@ -1,7 +1,8 @@
 """One call per text against inflection.underscore and re.sub snake_cases,
 and the batch against one call per text, side by side in one run, over 1M
-identifiers of 5 to 40 bytes in mixed styles (fixed seed). Prints each
-ratio with its target.
+identifiers of 5 to 40 bytes in mixed styles (fixed seed), with str.lower
+as the floor of any call that makes a new str. Prints each ratio with its
+target.
 
     python3 python/bench/calls.py [COUNT]
 """
@@ -73,6 +74,8 @@ def main():
         "caseconv.convert_many": best_of(5, lambda: caseconv.convert_many(texts, "snake")),
         "re.sub, two passes": best_of(3, lambda: [re_two_passes(t) for t in texts]),
         "re.sub, one pass": best_of(3, lambda: [re_one_pass(t) for t in texts]),
+        # The floor of a call that makes a new str: no conversion at all.
+        "str.lower, one call a text": best_of(5, lambda: [t.lower() for t in texts]),
     }
     if inflection is not None:
         timings["inflection.underscore"] = best_of(
