@@ -311,9 +311,11 @@ class HeldItems {
   HeldItems& operator=(const HeldItems&) = delete;
   ~HeldItems() { Release(); }
 
+  // Takes the reference only once it is recorded, so that a bad_alloc
+  // leaves none behind.
   void Hold(PyObject* item) {
-    Py_INCREF(item);
     items_.push_back(item);
+    Py_INCREF(item);
   }
   void Release() {
     for (PyObject* const item : items_) Py_DECREF(item);
