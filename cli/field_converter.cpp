@@ -1,6 +1,5 @@
 #include "cli/field_converter.hpp"
 
-#include <algorithm>
 #include <utility>
 
 #include "styles/internal/shapes.hpp"
@@ -26,16 +25,11 @@ FieldConverter::FieldConverter(const NameConverter& names, const Options& option
       unquotedStops_(csv_ ? StopBytes{delimiter_, terminator_, '\r', '\n', '"'}
                           : StopBytes{delimiter_, terminator_, '\r', '\n'}) {
   chosen_ = Chosen();
-  for (const char special : {delimiter_, terminator_, '\r', '\n'}) {
-    specials_[static_cast<unsigned char>(special)] = true;
-  }
-  if (csv_) specials_['"'] = true;
   // The word styles drop every separator: only the joiner (the style's or
   // the user's) or an affix brings a byte into a converted field.
   const styles::Options& words = names.words();
   const auto holdsSpecial = [&](std::string_view text) {
-    return std::any_of(text.begin(), text.end(),
-                       [&](char c) { return specials_[static_cast<unsigned char>(c)]; });
+    return unquotedStops_.Find(text, 0) != text.size();
   };
   const char styleJoiner = styles::internal::ShapeOf(options.conversion.style).joiner;
   mayHoldSpecials_ = options.conversion.kind != Conversion::Kind::kWords ||
@@ -64,11 +58,7 @@ void FieldConverter::WriteField(std::string& out, std::string_view content) {
   const std::size_t start = out.size();
   names_.AppendTo(out, content);
   if (!mayHoldSpecials_) return;
-  const auto* written = reinterpret_cast<const unsigned char*>(out.data() + start);
-  const std::size_t size = out.size() - start;
-  std::size_t special = 0;
-  while (special < size && !specials_[written[special]]) ++special;
-  if (special == size) return;
+  if (unquotedStops_.Find(out, start) == out.size()) return;
   if (!csv_) {
     // Written as it is, the field would split or end the line.
     Report(

@@ -10,7 +10,6 @@
 
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -54,11 +53,10 @@ class FieldConverter final : public StreamConverter {
   bool chosen_ = true;     // whether it is converted
   std::string text_;       // a chosen field's content so far
   std::string converted_;  // its conversion
-  // The bytes that end a run of content outside quotes and inside them.
+  // The bytes that end a run of content outside quotes (the same a converted
+  // field may not hold unquoted) and inside them.
   StopBytes unquotedStops_;
   StopBytes quotedStops_{'"', '\n'};
-  // The bytes a converted field may not hold unquoted.
-  std::array<bool, 256> specials_{};
   bool fieldWritten_ = false;    // the field was converted where it lay
   bool mayHoldSpecials_ = true;  // whether a converted field may need quotes
   bool carriageReturn_ = false;  // a CR just read, which may start a CR LF

@@ -33,37 +33,12 @@ PG_MODULE_MAGIC;
 #include <string>
 #include <string_view>
 
+#include "styles/internal/style_names.hpp"
 #include "styles/styles.hpp"
 
 namespace {
 
 using styles::Style;
-
-struct StyleName {
-  const char* name;
-  Style style;
-};
-
-constexpr StyleName kStyleNames[] = {
-    {"snake", Style::kSnake},
-    {"kebab", Style::kKebab},
-    {"constant", Style::kConstant},
-    {"camel", Style::kCamel},
-    {"pascal", Style::kPascal},
-    {"train", Style::kTrain},
-    {"title", Style::kTitle},
-    {"dot", Style::kDot},
-    {"path", Style::kPath},
-    {"lower", Style::kLower},
-    {"upper", Style::kUpper},
-    {"sentence", Style::kSentence},
-    {"screaming-kebab", Style::kScreamingKebab},
-    {"pascal-snake", Style::kPascalSnake},
-    {"flat", Style::kFlat},
-    {"upper-flat", Style::kUpperFlat},
-    {"cobol", Style::kScreamingKebab},
-    {"ada", Style::kPascalSnake},
-};
 
 // What the SQL options hold, in C: views of detoasted text, alive for the
 // call. Made into styles::Options only inside Convert.
@@ -147,11 +122,9 @@ text* ConvertOrReport(const char* data, int size, Style style, const SqlOptions*
 Style StyleNamed(text* name) {
   const char* const data = VARDATA_ANY(name);
   const int size = VARSIZE_ANY_EXHDR(name);
-  for (const StyleName& known : kStyleNames) {
-    if (std::strlen(known.name) == static_cast<std::size_t>(size) &&
-        std::memcmp(known.name, data, static_cast<std::size_t>(size)) == 0) {
-      return known.style;
-    }
+  // A trivially destructible result: the ereport below may jump past it.
+  if (const auto named = styles::internal::StyleNamed({data, static_cast<std::size_t>(size)})) {
+    return *named;
   }
   ereport(ERROR, (errcode(ERRCODE_INVALID_PARAMETER_VALUE),
                   errmsg("caseconv: unknown style \"%.*s\"", size, data),

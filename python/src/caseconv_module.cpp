@@ -9,7 +9,6 @@
 #include <Python.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -17,38 +16,12 @@
 #include <string_view>
 #include <vector>
 
+#include "styles/internal/style_names.hpp"
 #include "styles/styles.hpp"
 
 namespace {
 
 using styles::Style;
-
-struct StyleName {
-  std::string_view name;
-  Style style;
-};
-
-// The tool's names, and its two aliases.
-constexpr std::array<StyleName, 18> kStyleNames = {{
-    {"snake", Style::kSnake},
-    {"kebab", Style::kKebab},
-    {"constant", Style::kConstant},
-    {"camel", Style::kCamel},
-    {"pascal", Style::kPascal},
-    {"train", Style::kTrain},
-    {"title", Style::kTitle},
-    {"dot", Style::kDot},
-    {"path", Style::kPath},
-    {"lower", Style::kLower},
-    {"upper", Style::kUpper},
-    {"sentence", Style::kSentence},
-    {"screaming-kebab", Style::kScreamingKebab},
-    {"pascal-snake", Style::kPascalSnake},
-    {"flat", Style::kFlat},
-    {"upper-flat", Style::kUpperFlat},
-    {"cobol", Style::kScreamingKebab},
-    {"ada", Style::kPascalSnake},
-}};
 
 // The text of a str (as UTF-8) or bytes argument; nothing, with the
 // Python error set, for anything else or a str that UTF-8 cannot carry.
@@ -209,12 +182,9 @@ bool StyleOf(PyObject* object, Style& style) {
     Py_ssize_t size = 0;
     const char* const data = PyUnicode_AsUTF8AndSize(object, &size);
     if (data == nullptr) return false;
-    const std::string_view name(data, static_cast<std::size_t>(size));
-    for (const auto& known : kStyleNames) {
-      if (known.name == name) {
-        style = known.style;
-        return true;
-      }
+    if (const auto named = styles::internal::StyleNamed({data, static_cast<std::size_t>(size)})) {
+      style = *named;
+      return true;
     }
     PyErr_Format(PyExc_ValueError,
                  "unknown style %R: snake, kebab, constant, camel, pascal, train, title, dot, "
@@ -238,6 +208,22 @@ PyObject* Guarded(Body body) {
   }
 }
 
+// Appends the conversion of `text` in `style`, with `options` if any.
+void AppendConversion(std::string& out, std::string_view text, Style style,
+                      const styles::Options* options) {
+  if (options == nullptr) {
+    styles::AppendTo(out, text, style);
+  } else {
+    styles::AppendTo(out, text, style, *options);
+  }
+}
+
+// Whether the conversion of `text` is known to be ASCII without looking:
+// without options (so in the root locale) ASCII converts to ASCII.
+bool ConvertsToAscii(const Text& text, const styles::Options* options) noexcept {
+  return options == nullptr && text.isAscii;
+}
+
 PyObject* ConvertOne(Style style, PyObject* const* args, Py_ssize_t nargs, PyObject* names,
                      Py_ssize_t positional, const char* function) {
   if (nargs != positional) {
@@ -250,22 +236,19 @@ PyObject* ConvertOne(Style style, PyObject* const* args, Py_ssize_t nargs, PyObj
   return Guarded([&]() -> PyObject* {
     std::string& out = Scratch();
     if (names == nullptr) {
-      // Without options (so in the root locale) ASCII converts to ASCII.
-      styles::AppendTo(out, text->bytes, style);
-      return ResultOf(out, text->isBytes, text->isAscii);
-    } else {
-      styles::Options options;
-      if (!ReadOptions(args, nargs, names, options)) return nullptr;
-      styles::AppendTo(out, text->bytes, style, options);
+      AppendConversion(out, text->bytes, style, nullptr);
+      return ResultOf(out, text->isBytes, ConvertsToAscii(*text, nullptr));
     }
-    return ResultOf(out, text->isBytes);
+    styles::Options options;
+    if (!ReadOptions(args, nargs, names, options)) return nullptr;
+    AppendConversion(out, text->bytes, style, &options);
+    return ResultOf(out, text->isBytes, ConvertsToAscii(*text, &options));
   });
 }
 
 template <Style style>
 PyObject* ConvertIn(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* names) {
-  return ConvertOne(style, args, nargs, names, 1,
-                    kStyleNames[static_cast<std::size_t>(style)].name.data());
+  return ConvertOne(style, args, nargs, names, 1, styles::internal::ToolNameOf(style).data());
 }
 
 PyObject* Convert(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* names) {
@@ -346,6 +329,7 @@ PyObject* ConvertMany(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
   PyObject* result = Guarded([&]() -> PyObject* {
     styles::Options options;
     if (!ReadOptions(args, nargs, names, options)) return nullptr;
+    const styles::Options* const given = names == nullptr ? nullptr : &options;
     const Py_ssize_t count = PySequence_Fast_GET_SIZE(sequence);
     PyObject* list = PyList_New(count);
     if (list == nullptr) return nullptr;
@@ -381,11 +365,7 @@ PyObject* ConvertMany(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
       bool failed = false;
       Py_BEGIN_ALLOW_THREADS try {
         for (std::size_t k = 0; k < texts.size(); ++k) {
-          if (names == nullptr) {
-            styles::AppendTo(converted, texts[k].bytes, style);
-          } else {
-            styles::AppendTo(converted, texts[k].bytes, style, options);
-          }
+          AppendConversion(converted, texts[k].bytes, style, given);
           ends[k] = converted.size();
         }
       } catch (const std::bad_alloc&) {
@@ -398,9 +378,8 @@ PyObject* ConvertMany(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
       const std::string_view all = converted;
       for (std::size_t k = 0; k < texts.size(); ++k) {
         const std::size_t begin = k == 0 ? 0 : ends[k - 1];
-        // Without options (so in the root locale) ASCII converts to ASCII.
         PyObject* const item = ResultOf(all.substr(begin, ends[k] - begin), texts[k].isBytes,
-                                        names == nullptr && texts[k].isAscii);
+                                        ConvertsToAscii(texts[k], given));
         if (item == nullptr) {
           Py_DECREF(list);
           return nullptr;

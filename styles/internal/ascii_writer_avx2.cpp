@@ -41,13 +41,18 @@ __attribute__((target("avx2,popcnt"))) inline void AddMasks(AsciiMasks& masks, _
   masks.unplain |= Bits(_mm256_or_si256(v, _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\'')))) << shift;
 }
 
+// v with the letters at the bytes of `flip` in the other case.
+__attribute__((target("avx2,popcnt"))) inline __m256i Recased(__m256i v, std::uint32_t flip) {
+  return _mm256_xor_si256(v, _mm256_and_si256(simd::ByteMaskOf(flip), _mm256_set1_epi8(0x20)));
+}
+
 // Re-cases the bytes of `flip`, puts the joiner at those of `joinerAt`, and
 // stores the bytes of `keep`; returns the end of what it stored.
 __attribute__((target("avx2,popcnt"))) inline char* PackBlock(char* to, __m256i v,
                                                               std::uint32_t keep,
                                                               std::uint32_t flip,
                                                               std::uint32_t joinerAt, char joiner) {
-  v = _mm256_xor_si256(v, _mm256_and_si256(simd::ByteMaskOf(flip), _mm256_set1_epi8(0x20)));
+  v = Recased(v, flip);
   if (joiner != '\0') {
     v = _mm256_blendv_epi8(v, _mm256_set1_epi8(joiner), simd::ByteMaskOf(joinerAt));
   }
@@ -72,7 +77,7 @@ __attribute__((target("avx2,popcnt"))) inline char* PackBlockInserting(char* to,
                                                                        std::uint32_t flip,
                                                                        std::uint32_t joinerBefore,
                                                                        char joiner) {
-  v = _mm256_xor_si256(v, _mm256_and_si256(simd::ByteMaskOf(flip), _mm256_set1_epi8(0x20)));
+  v = Recased(v, flip);
   const __m256i joiners = _mm256_set1_epi8(joiner);
   // Pairs of bytes 0-7 and 16-23, and of 8-15 and 24-31.
   const __m256i low = _mm256_unpacklo_epi8(joiners, v);
