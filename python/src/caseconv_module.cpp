@@ -9,6 +9,7 @@
 #include <Python.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -225,9 +226,15 @@ bool ConvertsToAscii(const Text& text, const styles::Options* options) noexcept 
 }
 
 PyObject* ConvertOne(Style style, PyObject* const* args, Py_ssize_t nargs, PyObject* names,
-                     Py_ssize_t positional, const char* function) {
+                     Py_ssize_t positional, std::string_view function) {
   if (nargs != positional) {
-    PyErr_Format(PyExc_TypeError, "%s() takes %zd positional argument%s (%zd given)", function,
+    // The function as Python names it: a tool name's hyphens are underscores
+    // there (screaming_kebab).
+    std::array<char, 32> name{};
+    for (std::size_t k = 0; k < function.size() && k + 1 < name.size(); ++k) {
+      name[k] = function[k] == '-' ? '_' : function[k];
+    }
+    PyErr_Format(PyExc_TypeError, "%s() takes %zd positional argument%s (%zd given)", name.data(),
                  positional, positional == 1 ? "" : "s", nargs);
     return nullptr;
   }
@@ -248,7 +255,7 @@ PyObject* ConvertOne(Style style, PyObject* const* args, Py_ssize_t nargs, PyObj
 
 template <Style style>
 PyObject* ConvertIn(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* names) {
-  return ConvertOne(style, args, nargs, names, 1, styles::internal::ToolNameOf(style).data());
+  return ConvertOne(style, args, nargs, names, 1, styles::internal::ToolNameOf(style));
 }
 
 PyObject* Convert(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* names) {

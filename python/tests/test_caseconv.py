@@ -127,6 +127,7 @@ def test_a_lone_surrogate_raises_naming_its_position():
         (lambda: caseconv.snake("a", colour=1), TypeError, "unexpected keyword argument 'colour'"),
         (lambda: caseconv.snake("a", "b"), TypeError, "takes 1 positional argument"),
         (lambda: caseconv.snake(), TypeError, "takes 1 positional argument"),
+        (lambda: caseconv.screaming_kebab(), TypeError, r"^screaming_kebab\(\) takes"),
         (lambda: caseconv.snake("a", affixes=1), TypeError, "affixes must be a str"),
         (lambda: caseconv.snake("a", separate_numbers=1), TypeError, "must be a bool"),
         (lambda: caseconv.snake("a", acronyms="ID"), TypeError, "not a single string"),
