@@ -76,6 +76,14 @@ void FieldConverter::WriteField(std::string& out, std::string_view content) {
   out += '"';
 }
 
+void FieldConverter::NextField(std::string& out) {
+  EndField(out);
+  out += delimiter_;
+  ++field_;
+  chosen_ = Chosen();
+  state_ = State::kFieldStart;
+}
+
 void FieldConverter::EndRecord(std::string& out, bool terminated) {
   EndField(out);
   if (terminated) out += terminator_;
@@ -147,11 +155,7 @@ bool FieldConverter::Feed(std::string_view piece, std::string& out) {
         [[fallthrough]];
       case State::kUnquoted:
         if (c == delimiter_) {
-          EndField(out);
-          out += c;
-          ++field_;
-          chosen_ = Chosen();
-          state_ = State::kFieldStart;
+          NextField(out);
         } else if (c == terminator_) {
           EndRecord(out, true);
         } else if (c == '\r' && chosen_ && terminator_ == '\n') {
@@ -175,11 +179,7 @@ bool FieldConverter::Feed(std::string_view piece, std::string& out) {
           content();  // a doubled quote: one in the field, both copied
           state_ = State::kQuoted;
         } else if (c == delimiter_) {
-          EndField(out);
-          out += c;
-          ++field_;
-          chosen_ = Chosen();
-          state_ = State::kFieldStart;
+          NextField(out);
         } else if (c == terminator_) {
           EndRecord(out, true);
         } else if (c == '\r' && terminator_ == '\n') {

@@ -38,6 +38,8 @@ class FieldConverter final : public StreamConverter {
   void EndField(std::string& out);
   // Writes a chosen field's conversion, quoted if it must be.
   void WriteField(std::string& out, std::string_view content);
+  // At a delimiter: ends the field, copies the delimiter, starts the next.
+  void NextField(std::string& out);
   void EndRecord(std::string& out, bool terminated);
   bool Fail(std::string message);
 

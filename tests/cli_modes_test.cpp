@@ -30,8 +30,7 @@ using testing_support::TempFile;
 const std::string kTool = CASECONV_CLI_PATH;
 
 Outcome RunOn(const std::vector<std::string>& args, const std::string& input) {
-  const TempFile stdinFile(input);
-  return testing_support::Run(kTool, args, Stdout::kPipe, stdinFile.path());
+  return testing_support::RunOnInput(kTool, args, input);
 }
 
 // What the converter for `args` gives for `input` fed whole, and checks that

@@ -40,11 +40,9 @@ constexpr bool kAddressSanitizer = false;
 #endif
 
 Outcome RunOn(const std::vector<std::string>& args, const std::string& input) {
-  const TempFile stdinFile(input);
-  return testing_support::Run(kTool, args, Stdout::kPipe, stdinFile.path());
+  return testing_support::RunOnInput(kTool, args, input);
 }
 
-// Every style the tool has, and what the library gives for one line in it.
 // Every style the tool knows, by its first name: the word styles in the
 // order of styles::Style, then the str ones.
 const std::string kStyleNames[] = {

@@ -177,6 +177,13 @@ inline Outcome Run(const std::string& path, const std::vector<std::string>& args
   return Run(path, args, RunOptions{mode, stdinPath, {}, 0});
 }
 
+// Runs path with args, `input` on its standard input (read from a file).
+inline Outcome RunOnInput(const std::string& path, const std::vector<std::string>& args,
+                          const std::string& input) {
+  const TempFile stdinFile(input);
+  return Run(path, args, Stdout::kPipe, stdinFile.path());
+}
+
 // A child whose standard input and output are pipes held by the test, for
 // talking to it while it runs. Standard error is inherited.
 class Conversation {
