@@ -93,7 +93,9 @@ def convert_keys(obj, style, depth=None, exclude=(), **options):
     converted (1: the outer dict's only); keys in exclude are kept as they
     are, and what they hold is still converted. Two keys of one dict that
     become the same raise ValueError naming both. Values other than dicts
-    and lists are the same objects, not copies."""
+    and lists are the same objects, not copies. As with copy.deepcopy, a
+    dict or list reached twice is copied once, so shared parts stay shared
+    and a structure that holds itself is copied, not followed forever."""
     if depth is not None and (not isinstance(depth, int) or isinstance(depth, bool) or depth < 1):
         raise ValueError(f"depth must be a positive int or None, not {depth!r}")
     if isinstance(exclude, (str, bytes)):
@@ -103,14 +105,21 @@ def convert_keys(obj, style, depth=None, exclude=(), **options):
 
     # An explicit stack rather than recursion, so that deep nesting is no
     # RecursionError: (source, copy, depth of the dicts around it).
-    def shell(value):
-        if isinstance(value, dict):
-            return {}
-        if isinstance(value, list):
-            return [None] * len(value)
-        return value
+    # Each container's copy, by its id and the depth as far as it matters.
+    copies = {}
 
-    root = shell(obj)
+    def shell(value, level):
+        if not isinstance(value, (dict, list)):
+            return value, False
+        memo = (id(value), 0 if depth is None else min(level, depth))
+        if memo in copies:
+            return copies[memo], False
+        copies[memo] = {} if isinstance(value, dict) else [None] * len(value)
+        return copies[memo], True
+
+    root, new = shell(obj, 0)
+    if not new:
+        return obj  # not a dict or list: no keys to convert
     stack = [(obj, root, 0)]
     while stack:
         source, copy, level = stack.pop()
@@ -130,14 +139,14 @@ def convert_keys(obj, style, depth=None, exclude=(), **options):
                         f"keys {sources[new_key]!r} and {key!r} both become {new_key!r}"
                     )
                 sources[new_key] = key
-                child = shell(value)
+                child, new = shell(value, inside)
                 copy[new_key] = child
-                if child is not value:
+                if new:
                     stack.append((value, child, inside))
         else:
             for index, value in enumerate(source):
-                child = shell(value)
+                child, new = shell(value, level)
                 copy[index] = child
-                if child is not value:
+                if new:
                     stack.append((value, child, level))
     return root

@@ -212,6 +212,28 @@ def test_convert_keys_that_become_one_raise_naming_both():
         caseconv.convert_keys({"a": [{"userId": 1, "user_id": 2}]}, "snake")
 
 
+def test_convert_keys_keeps_shared_parts_shared_and_copies_cycles():
+    shared = {"innerKey": 1}
+    data = {"firstKey": shared, "secondKey": [shared]}
+    data["selfRef"] = data
+    looped = ["a"]
+    looped.append(looped)
+    data["loopedList"] = looped
+    out = caseconv.convert_keys(data, "snake")
+    assert out["first_key"] == {"inner_key": 1}
+    assert out["first_key"] is out["second_key"][0]
+    assert out["self_ref"] is out and out is not data
+    assert out["looped_list"][1] is out["looped_list"] and out["looped_list"] is not looped
+    # Under a depth limit a dict reached again deeper is converted by its depth.
+    limited = caseconv.convert_keys({"aB": shared, "cD": {"eF": shared}}, "snake", depth=2)
+    assert limited == {"a_b": {"inner_key": 1}, "c_d": {"e_f": {"innerKey": 1}}}
+
+
+@pytest.mark.parametrize("value", [5, "someText", None, b"aB"])
+def test_convert_keys_of_a_value_without_keys_is_that_value(value):
+    assert caseconv.convert_keys(value, "snake") is value
+
+
 def test_convert_keys_of_deep_nesting_is_no_recursion_error():
     deep = current = {}
     for _ in range(sys.getrecursionlimit() * 3):
