@@ -1,5 +1,6 @@
 #include "cli/field_converter.hpp"
 
+#include <cstdint>
 #include <utility>
 
 #include "styles/internal/shapes.hpp"
@@ -93,9 +94,45 @@ void FieldConverter::EndRecord(std::string& out, bool terminated) {
   if (header_) copyingRest_ = true;
 }
 
+std::size_t FieldConverter::FeedWholeFields(std::string_view piece, std::size_t i,
+                                            std::string& out) {
+  while (i + 64 <= piece.size()) {
+    const std::size_t window = i;
+    std::uint64_t stops = unquotedStops_.MaskAt(piece, window);
+    if (stops == 0) break;  // a field of 64 bytes or more
+    for (; stops != 0; stops &= stops - 1) {
+      const std::size_t at = window + static_cast<std::size_t>(__builtin_ctzll(stops));
+      const char c = piece[at];
+      // A quote, or a CR or LF that is not the line's end, is the slow
+      // path's to read.
+      if (c != delimiter_ && c != terminator_) return i;
+      const std::string_view content = piece.substr(i, at - i);
+      if (chosen_) {
+        WriteField(out, content);
+        fieldWritten_ = true;
+      } else {
+        out.append(content);
+      }
+      i = at + 1;
+      if (c == delimiter_) {
+        NextField(out);
+        continue;
+      }
+      EndRecord(out, true);
+      if (c == '\n') ++line_;
+      if (copyingRest_) return i;
+    }
+  }
+  return i;
+}
+
 bool FieldConverter::Feed(std::string_view piece, std::string& out) {
   if (state_ == State::kFailed) return false;
   for (std::size_t i = 0; i < piece.size(); ++i) {
+    if (state_ == State::kFieldStart && !carriageReturn_ && text_.empty() && !copyingRest_) {
+      i = FeedWholeFields(piece, i, out);
+      if (i == piece.size()) break;
+    }
     if (copyingRest_) {
       out.append(piece.substr(i));
       return true;

@@ -41,6 +41,10 @@ class FieldConverter final : public StreamConverter {
   // At a delimiter: ends the field, copies the delimiter, starts the next.
   void NextField(std::string& out);
   void EndRecord(std::string& out, bool terminated);
+  // From piece[i], the start of an unquoted field with nothing held: the
+  // fields that end in the piece, 64 bytes at a time while each is whole
+  // and plain; returns where the first one it left starts.
+  std::size_t FeedWholeFields(std::string_view piece, std::size_t i, std::string& out);
   bool Fail(std::string message);
 
   const NameConverter& names_;

@@ -86,6 +86,33 @@ std::size_t EndOfAsciiRun(std::string_view text, std::size_t i, std::size_t end)
   return i;
 }
 
+// The bytes of text[i, i + 64) that are ASCII letters, digits or
+// underscores, and those above ASCII, bit k for text[i + k].
+struct WindowMasks {
+  std::uint64_t word = 0;
+  std::uint64_t high = 0;
+};
+
+inline WindowMasks MasksAt(std::string_view text, std::size_t i) noexcept {
+  WindowMasks masks;
+#if defined(__SSE2__)
+  for (unsigned k = 0; k < 64; k += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i + k));
+    masks.word |= std::uint64_t{WordBytesOf(block)} << k;
+    masks.high |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(block))} << k;
+  }
+#else
+  for (unsigned k = 0; k < 64; ++k) {
+    const auto byte = static_cast<unsigned char>(text[i + k]);
+    const Kind kind = byte < 0x80 ? kAsciiKinds[byte] : Kind::kOther;
+    const bool inWord = kind == Kind::kLetter || kind == Kind::kDigit || kind == Kind::kUnderscore;
+    masks.word |= std::uint64_t{inWord} << k;
+    masks.high |= std::uint64_t{byte >= 0x80} << k;
+  }
+#endif
+  return masks;
+}
+
 constexpr bool Continues(Kind kind) noexcept {
   return kind == Kind::kLetter || kind == Kind::kMark || kind == Kind::kDigit ||
          kind == Kind::kUnderscore;
@@ -130,6 +157,35 @@ std::size_t IdentifierConverter::Convert(std::string_view text, std::string& out
     }
   };
   for (std::size_t i = 0; i < end;) {
+    // Most code is ASCII: outside an identifier, 64 bytes at a time, each
+    // run of word bytes that ends in them an identifier or a number.
+    while (state_ == State::kOutside && !hyphenated_ && i + 64 <= end) {
+      const WindowMasks masks = MasksAt(text, i);
+      if (masks.high != 0) break;
+      const std::uint64_t word = masks.word;
+      // A run that reaches the window's end may go on past it: it waits
+      // for the next window, unless it fills this one.
+      std::uint64_t starts = word & ~(word << 1);
+      const std::uint64_t ends = word & ~(word >> 1) & ~(std::uint64_t{1} << 63);
+      std::size_t next = i + 64;
+      for (; starts != 0; starts &= starts - 1) {
+        const auto first = static_cast<unsigned>(__builtin_ctzll(starts));
+        const std::uint64_t endsAfter = ends >> first;
+        if (endsAfter == 0) {
+          next = i + first;
+          break;
+        }
+        const std::size_t from = i + first;
+        if (kAsciiKinds[bytes[from]] == Kind::kDigit) continue;  // a number, copied
+        const std::size_t to = from + static_cast<std::size_t>(__builtin_ctzll(endsAfter)) + 1;
+        out.append(text.substr(copyFrom, from - copyFrom));
+        names_.AppendTo(out, text.substr(from, to - from));
+        copyFrom = to;
+      }
+      if (next == i) break;  // a run of 64 word bytes or more
+      i = next;
+    }
+    if (i == end) break;
     // Bytes of the kind the state wants, ASCII, a run at a time.
     if (state_ == State::kOutside) {
       i = EndOfAsciiRun<false>(text, i, end);

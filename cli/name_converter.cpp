@@ -1,9 +1,17 @@
 #include "cli/name_converter.hpp"
 
 #include "str/internal/core.hpp"
+#include "styles/internal/ascii_writers.hpp"
 #include "styles/styles.hpp"
 
 namespace cli {
+
+NameConverter::NameConverter(Conversion conversion, const styles::Options& words) noexcept
+    : conversion_(conversion), words_(words) {
+  if (conversion_.kind != Conversion::Kind::kWords) return;
+  const styles::internal::Shape shape = styles::internal::ShapeOf(conversion_.style, words_);
+  if (styles::internal::PlainWritersServe(words_, shape)) plainShape_ = shape;
+}
 
 void NameConverter::AppendTo(std::string& out, std::string_view name) const {
   // The code the library runs on a cache miss: names from a stream are not
@@ -11,6 +19,10 @@ void NameConverter::AppendTo(std::string& out, std::string_view name) const {
   bool wordStart = true;
   switch (conversion_.kind) {
     case Conversion::Kind::kWords:
+      if (plainShape_ &&
+          styles::internal::AppendIfShortPlain(out, name, *plainShape_, words_.affixes)) {
+        break;
+      }
       styles::AppendTo(out, name, conversion_.style, words_);
       break;
     case Conversion::Kind::kStudly:

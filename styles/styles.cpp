@@ -62,27 +62,21 @@ inline char* WriteShort(char* to, std::string_view text, Style style, const Opti
   if (options == nullptr || AllDefault(*options)) {
     return internal::WriteIfShortPlain(to, text, internal::ShapeOf(style), afterWord);
   }
-  if (!options->acronyms.empty() || options->locale != Locale::kRoot || options->stripMarks) {
-    return nullptr;
-  }
   const internal::Shape shape = internal::ShapeOf(style, *options);
-  if (!internal::PlainWritersFit(shape)) return nullptr;
+  if (!internal::PlainWritersServe(*options, shape)) return nullptr;
   return internal::WriteIfShortPlainAffixed(to, text, shape, options->affixes);
 }
 
-// AppendTo through WriteShort, straight into out's storage; false (out
-// unchanged) where it does not serve.
+// AppendTo where WriteShort serves, straight into out's storage; false (out
+// unchanged) where it does not.
 inline bool AppendShort(std::string& out, std::string_view text, Style style,
                         const Options* options) {
-  if (text.size() > internal::kShortText) return false;
-  bool written = false;
-  caseconv::base::AppendWritten(out, 2 * text.size() + caseconv::base::kStoreSlack,
-                                [&](char* begin, char*) {
-                                  char* const end = WriteShort(begin, text, style, options);
-                                  written = end != nullptr;
-                                  return written ? end : begin;
-                                });
-  return written;
+  if (options == nullptr || AllDefault(*options)) {
+    return internal::AppendIfShortPlain(out, text, internal::ShapeOf(style), {});
+  }
+  const internal::Shape shape = internal::ShapeOf(style, *options);
+  return internal::PlainWritersServe(*options, shape) &&
+         internal::AppendIfShortPlain(out, text, shape, options->affixes);
 }
 
 // Everything else: the code-point segmentation.

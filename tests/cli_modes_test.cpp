@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -18,6 +19,7 @@
 #include "cli/json_keys.hpp"
 #include "cli/options.hpp"
 #include "process.hpp"
+#include "random_text.hpp"
 #include "styles/styles.hpp"
 
 namespace {
@@ -141,6 +143,52 @@ TEST(CliModes, DelimitedFields) {
       {{"-d", "_", "kebab"}, "aB_c\n", "a-b_c\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(Converted(c.args, c.input), c.expected) << c.input;
+}
+
+// Long inputs take the converters' 64-byte scans where they are fed whole,
+// and the byte-at-a-time paths where they are fed a byte at a time:
+// Converted checks that both give the same. The pieces put runs across the
+// scans' edges, runs longer than a scan, and every byte that stops one.
+TEST(CliModes, LongInputsConvertWholeAsInPieces) {
+  const std::vector<std::string> fieldPieces = {
+      "fooBar", "x", "HTTPServer",         "a_b-c", ",",  ",",          "\n", "\r\n", "\r",
+      " ",      "é", std::string(70, 'q'), "3rd",   "\"", "\"a,\"\"b\""};
+  const std::vector<std::string> codePieces = {
+      "userId", " = ", "getValue", "(0x1F, ", "->",        "__init__", "_",
+      "x-y",    "-",   "\n",       "é",       "e\xcc\x81", "\xff",     std::string(70, 'Q') + "rS",
+      "9aB",    ";",   "\t"};
+  // Well-formed CSV: plain fields, and quoted ones with all that quotes hold.
+  const std::vector<std::string> csvFields = {"fooBar",
+                                              "HTTPServer",
+                                              "",
+                                              "x",
+                                              std::string(70, 'q') + "Z",
+                                              "\"a,b\"",
+                                              "\"say \"\"hi\"\"\"",
+                                              "\"two\nlines\"",
+                                              "\"cr\r\nlf\""};
+  std::mt19937 random(17);
+  const auto csv = [&] {
+    std::uniform_int_distribution<std::size_t> pick(0, csvFields.size() - 1);
+    std::string text;
+    for (int record = 0; record < 12; ++record) {
+      for (int field = 0; field < 5; ++field)
+        text += (field > 0 ? "," : "") + csvFields[pick(random)];
+      text += record % 3 == 0 ? "\r\n" : "\n";
+    }
+    return text;
+  };
+  for (int round = 0; round < 12; ++round) {
+    const std::string fields = testing_support::RandomText(random, fieldPieces, 150);
+    const std::string code = testing_support::RandomText(random, codePieces, 150);
+    (void)Converted({"-d", ",", "snake"}, fields);
+    (void)Converted({"-d", ",", "-f", "2,4-", "camel"}, fields);
+    const std::string records = csv();
+    (void)Converted({"--csv", "kebab"}, records);
+    (void)Converted({"--csv", "--header", "-f", "1,3", "--joiner=,", "snake"}, records);
+    (void)Converted({"-w", "snake"}, code);
+    (void)Converted({"-w", "--hyphenated", "camel"}, code);
+  }
 }
 
 TEST(CliModes, IdentifiersAndEverythingElseAsItIs) {

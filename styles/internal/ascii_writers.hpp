@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/append_written.hpp"
 #include "styles/internal/shapes.hpp"
 
 namespace styles::internal {
@@ -96,6 +97,25 @@ char* WriteIfShortPlain(char* to, std::string_view text, const Shape& shape,
 // 2 * text.size() + kStoreSlack bytes.
 char* WriteIfShortPlainAffixed(char* to, std::string_view text, const Shape& shape,
                                std::string_view affixes) noexcept;
+
+// Appends what WriteIfShortPlainAffixed writes, straight into out's
+// storage; false (out unchanged) if the text is longer than kShortText or
+// not plain ASCII. Inline, as a call costs a tenth of converting a short
+// identifier.
+inline bool AppendIfShortPlain(std::string& out, std::string_view text, const Shape& shape,
+                               std::string_view affixes) {
+  if (text.size() > kShortText) return false;
+  bool written = false;
+  caseconv::base::AppendWritten(
+      out, 2 * text.size() + caseconv::base::kStoreSlack, [&](char* begin, char*) {
+        bool afterWord = false;
+        char* const end = affixes.empty() ? WriteIfShortPlain(begin, text, shape, afterWord)
+                                          : WriteIfShortPlainAffixed(begin, text, shape, affixes);
+        written = end != nullptr;
+        return written ? end : begin;
+      });
+  return written;
+}
 
 // Appends the conversion of a plain-ASCII text, or of a run of ASCII letters
 // and digits bounded by separators.

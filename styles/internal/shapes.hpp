@@ -43,6 +43,14 @@ constexpr bool PlainWritersFit(const Shape& shape) noexcept {
   return !shape.longJoiner && shape.acronyms == nullptr && shape.locale == Locale::kRoot;
 }
 
+// Whether the plain writers serve a text under `options`, which made
+// `shape`: nothing they cannot write (acronyms, a locale's mappings, marks
+// to strip, a long joiner).
+inline bool PlainWritersServe(const Options& options, const Shape& shape) noexcept {
+  return options.acronyms.empty() && options.locale == Locale::kRoot && !options.stripMarks &&
+         PlainWritersFit(shape);
+}
+
 // The form a word takes: a listed acronym is upper-cased where the style
 // capitalises, and everywhere in Sentence.
 constexpr Form AcronymForm(const Shape& shape, Form form) noexcept {
