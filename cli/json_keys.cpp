@@ -36,6 +36,9 @@ struct JsonKeyConverter::OpenObject {
   std::size_t firstEntry;
   std::size_t firstByte;
   std::size_t keys = 0;
+  // A bit per written form's hash seen (its top six bits): a key whose bit
+  // is clear is new, without comparing.
+  std::uint64_t seen = 0;
   // Written form -> canonical original, once the object has many keys.
   std::unique_ptr<objects::StringMap> index;
 };
@@ -122,21 +125,58 @@ void AppendEscaped(std::string& out, std::string_view text) {
 // compared; the many keys of a large object go through the keyed map.
 std::uint64_t QuickHash(std::string_view text) noexcept {
   constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
-  std::uint64_t hash = text.size() * kMultiplier;
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, text.data() + i, 8);
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  const auto mix = [](std::uint64_t hash, std::uint64_t word) {
     hash = (hash ^ word) * kMultiplier;
-    hash ^= hash >> 29;
+    return hash ^ (hash >> 29);
+  };
+  std::uint64_t hash = size * kMultiplier;
+  // Whole words, then the last eight bytes (overlapping the words before
+  // them) or, under eight, two overlapping halves: fixed-size loads only.
+  std::uint64_t word = 0;
+  if (size >= 8) {
+    for (std::size_t i = 0; i + 8 < size; i += 8) {
+      std::memcpy(&word, data + i, 8);
+      hash = mix(hash, word);
+    }
+    std::memcpy(&word, data + size - 8, 8);
+  } else if (size >= 4) {
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+    std::memcpy(&low, data, 4);
+    std::memcpy(&high, data + size - 4, 4);
+    word = low | std::uint64_t{high} << 32;
+  } else if (size > 0) {
+    const auto byte = [&](std::size_t at) {
+      return std::uint64_t{static_cast<unsigned char>(data[at])};
+    };
+    word = byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
   }
-  if (i < text.size()) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, text.data() + i, text.size() - i);
-    hash = (hash ^ word) * kMultiplier;
-    hash ^= hash >> 29;
+  return mix(hash, word);
+}
+
+// Whether a and b, of `size` bytes each, are the same: like memcmp, with
+// fixed-size loads, as keys are short.
+bool SameBytes(const char* a, const char* b, std::size_t size) noexcept {
+  const auto differs = [&](std::size_t at, auto word) {
+    decltype(word) x = 0;
+    decltype(word) y = 0;
+    std::memcpy(&x, a + at, sizeof x);
+    std::memcpy(&y, b + at, sizeof y);
+    return x != y;
+  };
+  if (size >= 8) {
+    for (std::size_t i = 0; i + 8 < size; i += 8) {
+      if (differs(i, std::uint64_t{})) return false;
+    }
+    return !differs(size - 8, std::uint64_t{});
   }
-  return hash;
+  if (size >= 4) return !differs(0, std::uint32_t{}) && !differs(size - 4, std::uint32_t{});
+  for (std::size_t i = 0; i < size; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
 }
 
 // Where the plain run of a string that starts at bytes[i] ends: eight
@@ -288,7 +328,11 @@ void JsonKeyConverter::CheckCollision(std::string_view raw, std::string_view wri
     earlier = entry->second;
   } else {
     const std::string_view bytes = keyBytes_;
-    for (std::size_t e = object.firstEntry; e < entries_.size() && !found; ++e) {
+    const std::uint64_t bit = std::uint64_t{1} << (hash >> 58);
+    const bool maySeen = (object.seen & bit) != 0;
+    object.seen |= bit;
+    for (std::size_t e = maySeen ? object.firstEntry : entries_.size();
+         e < entries_.size() && !found; ++e) {
       const KeyEntry& entry = entries_[e];
       if (entry.hash == hash && bytes.substr(entry.at, entry.writtenSize) == written) {
         found = true;
@@ -331,9 +375,11 @@ void JsonKeyConverter::EndKey(std::string_view raw, std::string_view piece, std:
     // Two ways a set: two names that share a set stay cached together.
     const std::uint64_t keyHash = QuickHash(raw);
     CachedKey* const set = &cache_[keyHash % kCachedKeys & ~std::size_t{1}];
-    CachedKey* slot = set[0].used && set[0].Raw() == raw   ? &set[0]
-                      : set[1].used && set[1].Raw() == raw ? &set[1]
-                                                           : nullptr;
+    const auto holds = [&](const CachedKey& cached) {
+      return cached.used && cached.rawSize == raw.size() &&
+             SameBytes(cached.bytes, raw.data(), raw.size());
+    };
+    CachedKey* slot = holds(set[0]) ? &set[0] : holds(set[1]) ? &set[1] : nullptr;
     if (slot == nullptr) {
       WriteKey(raw, out);
       const std::string_view written = std::string_view(out).substr(before);
@@ -393,6 +439,17 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
   const auto valueDone = [&]() __attribute__((always_inline)) {
     state = open_.empty() ? State::kAfterTop : State::kAfterValue;
   };
+  // true, false or null from piece[i]: read at once where it lies whole in
+  // the piece (i at its last letter), else a letter at a time.
+  const auto startLiteral = [&](std::string_view word) __attribute__((always_inline)) {
+    if (n - i >= word.size() && std::memcmp(bytes + i, word.data(), word.size()) == 0) {
+      i += word.size() - 1;
+      valueDone();
+    } else {
+      literal_ = word.substr(1);
+      state = State::kLiteral;
+    }
+  };
   // The start of a value at piece[i]; false if none starts there.
   const auto startValue = [&](unsigned char c) __attribute__((always_inline)) {
     switch (c) {
@@ -401,7 +458,7 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
         break;
       case '{':
         open_.push_back('o');
-        objects_.push_back({entries_.size(), keyBytes_.size(), 0, nullptr});
+        objects_.push_back({entries_.size(), keyBytes_.size(), 0, 0, nullptr});
         state = State::kKeyOrEnd;
         break;
       case '[':
@@ -415,22 +472,45 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
         state = State::kZero;
         break;
       case 't':
-        literal_ = "rue";
-        state = State::kLiteral;
+        startLiteral("true");
         break;
       case 'f':
-        literal_ = "alse";
-        state = State::kLiteral;
+        startLiteral("false");
         break;
       case 'n':
-        literal_ = "ull";
-        state = State::kLiteral;
+        startLiteral("null");
         break;
       default:
         if (c < '1' || c > '9') return false;
         state = State::kInteger;
     }
     return true;
+  };
+  // A key's opening quote at piece[i]: it is copied, the key's bytes wait
+  // for its end.
+  const auto beginKey = [&]() __attribute__((always_inline)) {
+    out.append(piece.substr(copyFrom, i + 1 - copyFrom));
+    ++i;
+    copyFrom = i;
+    keyFrom = i;
+    key_.clear();
+    keyEscaped_ = false;
+    keyPlaced_ = false;
+    keyStart_ = i - 1;
+    state = State::kKeyString;
+  };
+  // Compact JSON goes from a value's end to the next key or value without
+  // a trip round the loop: a ',' right after it, and what follows that.
+  const auto afterValue = [&]() __attribute__((always_inline)) {
+    if (state != State::kAfterValue || i >= n || bytes[i] != ',') return;
+    ++i;
+    if (open_.back() == 'o') {
+      state = State::kKey;
+      if (i < n && bytes[i] == '"') beginKey();
+    } else {
+      state = State::kValue;
+      if (i < n && startValue(bytes[i])) ++i;
+    }
   };
   const auto close = [&](unsigned char c) __attribute__((always_inline)) {
     if (c == ']') {
@@ -529,16 +609,7 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
           close(c);
           ++i;
         } else if (c == '"') {
-          // The opening quote is copied; the key's bytes wait for its end.
-          out.append(piece.substr(copyFrom, i + 1 - copyFrom));
-          ++i;
-          copyFrom = i;
-          keyFrom = i;
-          key_.clear();
-          keyEscaped_ = false;
-          keyPlaced_ = false;
-          keyStart_ = i - 1;
-          state = State::kKeyString;
+          beginKey();
         } else {
           return fail(i, c == '}' ? "a ',' before '}'" : "expected a key, found " + Shown(c));
         }
@@ -563,6 +634,12 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
         copyFrom = i;  // the closing quote
         ++i;
         state = State::kColon;
+        // Compact JSON: the colon and the value's first byte right here.
+        if (i < n && bytes[i] == ':') {
+          ++i;
+          state = State::kValue;
+          if (i < n && startValue(bytes[i])) ++i;
+        }
         break;
       }
       case State::kColon:
@@ -584,6 +661,7 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
         } else if ((c == ']' && open_.back() == 'a') || (c == '}' && open_.back() == 'o')) {
           close(c);
           ++i;
+          afterValue();
         } else {
           return unexpected(i);
         }
@@ -593,6 +671,7 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
         if (i < n) {
           ++i;
           valueDone();
+          afterValue();
         }
         break;
       case State::kMinus:
@@ -620,6 +699,7 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
           return fail(i, "a number does not start with 0 and another digit");
         } else {
           valueDone();  // the byte is read again in the new state
+          afterValue();
         }
         break;
       case State::kPoint:
@@ -635,6 +715,7 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
           ++i;
         } else {
           valueDone();
+          afterValue();
         }
         break;
       case State::kExponent:
@@ -654,7 +735,10 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
         break;
       case State::kExponentDigits:
         while (i < n && IsDigit(bytes[i])) ++i;
-        if (i < n) valueDone();
+        if (i < n) {
+          valueDone();
+          afterValue();
+        }
         break;
       case State::kLiteral:
         if (c != static_cast<unsigned char>(literal_.front())) return unexpected(i);
