@@ -17,6 +17,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/append_written.hpp"
+#include "styles/internal/ascii_writers.hpp"
+#include "styles/internal/shapes.hpp"
 #include "styles/internal/style_names.hpp"
 #include "styles/styles.hpp"
 
@@ -213,7 +216,10 @@ PyObject* Guarded(Body body) {
 void AppendConversion(std::string& out, std::string_view text, Style style,
                       const styles::Options* options) {
   if (options == nullptr) {
-    styles::AppendTo(out, text, style);
+    // The plain writers first, inline here: most names are short and plain.
+    if (!styles::internal::AppendIfShortPlain(out, text, styles::internal::ShapeOf(style), {})) {
+      styles::AppendTo(out, text, style);
+    }
   } else {
     styles::AppendTo(out, text, style, *options);
   }
@@ -240,6 +246,16 @@ PyObject* ConvertOne(Style style, PyObject* const* args, Py_ssize_t nargs, PyObj
   }
   const std::optional<Text> text = TextOf(args[0]);
   if (!text) return nullptr;
+  if (names == nullptr && text->bytes.size() <= styles::internal::kShortText) {
+    // Most calls: a short plain name without options, written on the stack
+    // by the plain writers (which decline anything else).
+    char buffer[2 * styles::internal::kShortText + caseconv::base::kStoreSlack];
+    bool afterWord = false;
+    if (const char* const end = styles::internal::WriteIfShortPlain(
+            buffer, text->bytes, styles::internal::ShapeOf(style), afterWord)) {
+      return ResultOf({buffer, static_cast<std::size_t>(end - buffer)}, text->isBytes, true);
+    }
+  }
   return Guarded([&]() -> PyObject* {
     std::string& out = Scratch();
     if (names == nullptr) {
@@ -340,14 +356,20 @@ PyObject* ConvertMany(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
     const Py_ssize_t count = PySequence_Fast_GET_SIZE(sequence);
     PyObject* list = PyList_New(count);
     if (list == nullptr) return nullptr;
-    // Each chunk's results back to back in one buffer, result k ending at
-    // ends[k], so that its items are read, converted and made while they
-    // are still in the processor's cache.
+    // A chunk of items at a time is read, converted and made into results
+    // while they are still in the processor's cache.
     constexpr Py_ssize_t kChunk = 256;
     HeldItems held;
     std::vector<Text> texts;
-    std::vector<std::size_t> ends;
+    // Where result k lies: in `others` or `converted`, [begin, end).
+    struct Slice {
+      bool other;
+      std::size_t begin;
+      std::size_t end;
+    };
+    std::vector<Slice> results;
     std::string converted;
+    std::string others;
     Py_ssize_t done = 0;
     for (;;) {
       // Another thread may shorten a list while the GIL is released: its
@@ -367,13 +389,44 @@ PyObject* ConvertMany(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
         }
         texts.push_back(*text);
       }
+      // Without options, the plain writers write the chunk's short plain
+      // names back to back into `converted`, in one go; the others (marked
+      // as such) go to `others` through the library's whole path.
       converted.clear();
-      ends.resize(texts.size());
+      others.clear();
+      results.resize(texts.size());
       bool failed = false;
       Py_BEGIN_ALLOW_THREADS try {
+        if (given == nullptr) {
+          std::size_t room = caseconv::base::kStoreSlack;
+          for (const Text& text : texts) room += 2 * text.bytes.size();
+          const styles::internal::Shape& shape = styles::internal::ShapeOf(style);
+          caseconv::base::AppendWritten(converted, room, [&](char* begin, char*) {
+            char* at = begin;
+            for (std::size_t k = 0; k < texts.size(); ++k) {
+              const std::string_view text = texts[k].bytes;
+              bool afterWord = false;
+              char* const end =
+                  text.size() <= styles::internal::kShortText
+                      ? styles::internal::WriteIfShortPlain(at, text, shape, afterWord)
+                      : nullptr;
+              if (end == nullptr) {
+                results[k] = {true, 0, 0};
+                continue;
+              }
+              results[k] = {false, static_cast<std::size_t>(at - begin),
+                            static_cast<std::size_t>(end - begin)};
+              at = end;
+            }
+            return at;
+          });
+        }
         for (std::size_t k = 0; k < texts.size(); ++k) {
-          AppendConversion(converted, texts[k].bytes, style, given);
-          ends[k] = converted.size();
+          if (given != nullptr || results[k].other) {
+            const std::size_t begin = others.size();
+            AppendConversion(others, texts[k].bytes, style, given);
+            results[k] = {true, begin, others.size()};
+          }
         }
       } catch (const std::bad_alloc&) {
         failed = true;
@@ -382,11 +435,13 @@ PyObject* ConvertMany(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
         Py_DECREF(list);
         return PyErr_NoMemory();
       }
-      const std::string_view all = converted;
       for (std::size_t k = 0; k < texts.size(); ++k) {
-        const std::size_t begin = k == 0 ? 0 : ends[k - 1];
-        PyObject* const item = ResultOf(all.substr(begin, ends[k] - begin), texts[k].isBytes,
-                                        ConvertsToAscii(texts[k], given));
+        const Slice& slice = results[k];
+        const std::string_view all = slice.other ? std::string_view(others) : converted;
+        // The plain writers write ASCII only.
+        PyObject* const item =
+            ResultOf(all.substr(slice.begin, slice.end - slice.begin), texts[k].isBytes,
+                     !slice.other || ConvertsToAscii(texts[k], given));
         if (item == nullptr) {
           Py_DECREF(list);
           return nullptr;
