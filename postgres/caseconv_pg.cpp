@@ -33,6 +33,7 @@ PG_MODULE_MAGIC;
 #include <string>
 #include <string_view>
 
+#include "styles/internal/ascii_writers.hpp"
 #include "styles/internal/style_names.hpp"
 #include "styles/styles.hpp"
 
@@ -55,8 +56,30 @@ struct SqlOptions {
 
 enum class Failure { kNone, kNoMemory, kTooLong };
 
+// A palloc'd text holding `bytes`.
+Failure TextOf(std::string_view bytes, text** out) noexcept {
+  if (bytes.size() > MaxAllocSize - VARHDRSZ) return Failure::kTooLong;
+  auto* const result =
+      static_cast<text*>(palloc_extended(bytes.size() + VARHDRSZ, MCXT_ALLOC_NO_OOM));
+  if (result == nullptr) return Failure::kNoMemory;
+  SET_VARSIZE(result, bytes.size() + VARHDRSZ);
+  std::memcpy(VARDATA(result), bytes.data(), bytes.size());
+  *out = result;
+  return Failure::kNone;
+}
+
 // Converts `input` into a palloc'd text; all C++ objects live and die here.
 Failure Convert(std::string_view input, Style style, const SqlOptions* sql, text** out) noexcept {
+  if (sql == nullptr && input.size() <= styles::internal::kShortText) {
+    // Most calls: a short plain name without options, written on the stack
+    // by the plain writers (which decline anything else).
+    char buffer[styles::internal::kShortRoom];
+    bool afterWord = false;
+    if (const char* const end = styles::internal::WriteIfShortPlain(
+            buffer, input, styles::internal::ShapeOf(style), afterWord)) {
+      return TextOf({buffer, static_cast<std::size_t>(end - buffer)}, out);
+    }
+  }
   try {
     // One buffer for the backend (it runs one call at a time), kept between
     // calls so that a conversion allocates nothing; an unusually long
@@ -76,14 +99,7 @@ Failure Convert(std::string_view input, Style style, const SqlOptions* sql, text
       options.stripMarks = sql->stripMarks;
       styles::AppendTo(converted, input, style, options);
     }
-    if (converted.size() > MaxAllocSize - VARHDRSZ) return Failure::kTooLong;
-    auto* const result =
-        static_cast<text*>(palloc_extended(converted.size() + VARHDRSZ, MCXT_ALLOC_NO_OOM));
-    if (result == nullptr) return Failure::kNoMemory;
-    SET_VARSIZE(result, converted.size() + VARHDRSZ);
-    std::memcpy(VARDATA(result), converted.data(), converted.size());
-    *out = result;
-    return Failure::kNone;
+    return TextOf(converted, out);
   } catch (const std::bad_alloc&) {
     return Failure::kNoMemory;
   } catch (...) {

@@ -47,9 +47,6 @@ bool AllDefault(const Options& options) noexcept {
          options.acronyms.empty() && options.locale == Locale::kRoot && !options.stripMarks;
 }
 
-// Room for what WriteShort writes.
-constexpr std::size_t kShortRoom = 2 * internal::kShortText + caseconv::base::kStoreSlack;
-
 // Writes the conversion of a short text to `to` (room for
 // 2 * text.size() + kStoreSlack bytes) where the plain writers serve it: a
 // short plain-ASCII text (its middle, with affixes) and the options they
@@ -96,7 +93,7 @@ void AppendGeneral(std::string& out, std::string_view text, Style style, const O
 // A short result is written to the stack first, so it is allocated at its
 // exact size, or not at all when it fits the string's own buffer.
 std::string ConvertWith(std::string_view text, Style style, const Options* options) {
-  char buffer[kShortRoom];
+  char buffer[internal::kShortRoom];
   if (const char* const end = WriteShort(buffer, text, style, options)) {
     return {buffer, static_cast<std::size_t>(end - buffer)};
   }

@@ -19,7 +19,6 @@
 
 #include "base/append_written.hpp"
 #include "styles/internal/ascii_writers.hpp"
-#include "styles/internal/shapes.hpp"
 #include "styles/internal/style_names.hpp"
 #include "styles/styles.hpp"
 
@@ -249,7 +248,7 @@ PyObject* ConvertOne(Style style, PyObject* const* args, Py_ssize_t nargs, PyObj
   if (names == nullptr && text->bytes.size() <= styles::internal::kShortText) {
     // Most calls: a short plain name without options, written on the stack
     // by the plain writers (which decline anything else).
-    char buffer[2 * styles::internal::kShortText + caseconv::base::kStoreSlack];
+    char buffer[styles::internal::kShortRoom];
     bool afterWord = false;
     if (const char* const end = styles::internal::WriteIfShortPlain(
             buffer, text->bytes, styles::internal::ShapeOf(style), afterWord)) {

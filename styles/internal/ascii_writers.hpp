@@ -15,8 +15,10 @@
 
 namespace styles::internal {
 
-// Plain-ASCII texts up to this long are converted on the stack.
+// Plain-ASCII texts up to this long are converted on the stack, in a
+// buffer of kShortRoom bytes.
 inline constexpr std::size_t kShortText = 128;
+inline constexpr std::size_t kShortRoom = 2 * kShortText + caseconv::base::kStoreSlack;
 
 // ASCII letters and digits, as bits: the plain writers' whole alphabet.
 inline constexpr std::uint8_t kAsciiUpper = 1;
