@@ -4,6 +4,13 @@ identifiers of 5 to 40 bytes in mixed styles (fixed seed), with str.lower
 as the floor of any call that makes a new str. Prints each ratio with its
 target.
 
+Each function runs once a round, five rounds, and its best round counts.
+The heap's state moves every per-call figure by some 20-40 ns a text: a
+million new strs in memory fresh from the system fault in page after page,
+in memory a process has used before they do not. After the first round
+every function runs in the warm state; a call that only lower-cases is
+itself 75-95 ns a text cold and 55-80 warm here.
+
     python3 python/bench/calls.py [COUNT]
 """
 
@@ -56,12 +63,16 @@ def re_one_pass(text):
     return ONE.sub("_", text).lower().replace("-", "_")
 
 
-def best_of(runs, function):
-    best = float("inf")
-    for _ in range(runs):
-        start = time.perf_counter()
-        function()
-        best = min(best, time.perf_counter() - start)
+def best_interleaved(rounds, functions):
+    """The best time of each function over `rounds` rounds, each round
+    running every function once: a noisy machine's slow spells then fall on
+    all of them alike, and the ratios stay side by side."""
+    best = {name: float("inf") for name in functions}
+    for _ in range(rounds):
+        for name, function in functions.items():
+            start = time.perf_counter()
+            function()
+            best[name] = min(best[name], time.perf_counter() - start)
     return best
 
 
@@ -69,17 +80,17 @@ def main():
     count = int(sys.argv[1]) if len(sys.argv) > 1 else 1_000_000
     texts = identifiers(count)
     snake = caseconv.snake
-    timings = {
-        "caseconv.snake, one call a text": best_of(5, lambda: [snake(t) for t in texts]),
-        "caseconv.convert_many": best_of(5, lambda: caseconv.convert_many(texts, "snake")),
-        "re.sub, two passes": best_of(3, lambda: [re_two_passes(t) for t in texts]),
-        "re.sub, one pass": best_of(3, lambda: [re_one_pass(t) for t in texts]),
+    functions = {
+        "caseconv.snake, one call a text": lambda: [snake(t) for t in texts],
+        "caseconv.convert_many": lambda: caseconv.convert_many(texts, "snake"),
+        "re.sub, two passes": lambda: [re_two_passes(t) for t in texts],
+        "re.sub, one pass": lambda: [re_one_pass(t) for t in texts],
         # The floor of a call that makes a new str: no conversion at all.
-        "str.lower, one call a text": best_of(5, lambda: [t.lower() for t in texts]),
+        "str.lower, one call a text": lambda: [t.lower() for t in texts],
     }
     if inflection is not None:
-        timings["inflection.underscore"] = best_of(
-            3, lambda: [inflection.underscore(t) for t in texts])
+        functions["inflection.underscore"] = lambda: [inflection.underscore(t) for t in texts]
+    timings = best_interleaved(5, functions)
     for name, seconds in timings.items():
         print(f"{name:<36} {seconds / count * 1e9:8.0f} ns a text")
     ours = timings["caseconv.snake, one call a text"]
