@@ -8,8 +8,8 @@ Each function runs once a round, five rounds, and its best round counts.
 The heap's state moves every per-call figure by some 20-40 ns a text: a
 million new strs in memory fresh from the system fault in page after page,
 in memory a process has used before they do not. After the first round
-every function runs in the warm state; a call that only lower-cases is
-itself 75-95 ns a text cold and 55-80 warm here.
+every function runs in the warm state (in one process here, a call that
+only lower-cases took 90-104 ns a text cold and 56-58 warm).
 
     python3 python/bench/calls.py [COUNT]
 """
