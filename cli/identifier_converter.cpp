@@ -27,6 +27,12 @@ constexpr std::array<Kind, 128> kAsciiKinds = [] {
   return kinds;
 }();
 
+// A letter, digit or underscore: what the ASCII runs of an identifier or a
+// number are made of.
+constexpr bool InWord(Kind kind) noexcept {
+  return kind == Kind::kLetter || kind == Kind::kDigit || kind == Kind::kUnderscore;
+}
+
 Kind KindOfCodePoint(char32_t cp) noexcept {
   using caseconv::unicode::Kind;
   switch (caseconv::unicode::KindOf(cp)) {
@@ -79,9 +85,7 @@ std::size_t EndOfAsciiRun(std::string_view text, std::size_t i, std::size_t end)
   for (; i < end; ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
     if (byte >= 0x80) break;
-    const Kind kind = kAsciiKinds[byte];
-    const bool inWord = kind == Kind::kLetter || kind == Kind::kDigit || kind == Kind::kUnderscore;
-    if (inWord != kInWord) break;
+    if (InWord(kAsciiKinds[byte]) != kInWord) break;
   }
   return i;
 }
@@ -104,9 +108,7 @@ inline WindowMasks MasksAt(std::string_view text, std::size_t i) noexcept {
 #else
   for (unsigned k = 0; k < 64; ++k) {
     const auto byte = static_cast<unsigned char>(text[i + k]);
-    const Kind kind = byte < 0x80 ? kAsciiKinds[byte] : Kind::kOther;
-    const bool inWord = kind == Kind::kLetter || kind == Kind::kDigit || kind == Kind::kUnderscore;
-    masks.word |= std::uint64_t{inWord} << k;
+    masks.word |= std::uint64_t{byte < 0x80 && InWord(kAsciiKinds[byte])} << k;
     masks.high |= std::uint64_t{byte >= 0x80} << k;
   }
 #endif

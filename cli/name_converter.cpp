@@ -8,9 +8,9 @@ namespace cli {
 
 NameConverter::NameConverter(Conversion conversion, const styles::Options& words) noexcept
     : conversion_(conversion), words_(words) {
-  if (conversion_.kind != Conversion::Kind::kWords) return;
-  const styles::internal::Shape shape = styles::internal::ShapeOf(conversion_.style, words_);
-  if (styles::internal::PlainWritersServe(words_, shape)) plainShape_ = shape;
+  if (conversion_.kind == Conversion::Kind::kWords) {
+    plainShape_ = styles::internal::PlainShapeOf(conversion_.style, words_);
+  }
 }
 
 void NameConverter::AppendTo(std::string& out, std::string_view name) const {

@@ -70,13 +70,11 @@ Failure TextOf(std::string_view bytes, text** out) noexcept {
 
 // Converts `input` into a palloc'd text; all C++ objects live and die here.
 Failure Convert(std::string_view input, Style style, const SqlOptions* sql, text** out) noexcept {
-  if (sql == nullptr && input.size() <= styles::internal::kShortText) {
+  if (sql == nullptr) {
     // Most calls: a short plain name without options, written on the stack
     // by the plain writers (which decline anything else).
     char buffer[styles::internal::kShortRoom];
-    bool afterWord = false;
-    if (const char* const end = styles::internal::WriteIfShortPlain(
-            buffer, input, styles::internal::ShapeOf(style), afterWord)) {
+    if (const char* const end = styles::internal::WriteShortPlain(buffer, input, style)) {
       return TextOf({buffer, static_cast<std::size_t>(end - buffer)}, out);
     }
   }

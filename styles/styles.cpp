@@ -1,6 +1,7 @@
 #include "styles/styles.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/append_written.hpp"
 #include "styles/internal/affixes.hpp"
@@ -54,26 +55,26 @@ bool AllDefault(const Options& options) noexcept {
 // having written nothing that counts. Inline in each overload, as a call
 // costs a tenth of converting a short identifier.
 inline char* WriteShort(char* to, std::string_view text, Style style, const Options* options) {
+  if (options == nullptr || AllDefault(*options)) return internal::WriteShortPlain(to, text, style);
   if (text.size() > internal::kShortText) return nullptr;
-  bool afterWord = false;
-  if (options == nullptr || AllDefault(*options)) {
-    return internal::WriteIfShortPlain(to, text, internal::ShapeOf(style), afterWord);
-  }
-  const internal::Shape shape = internal::ShapeOf(style, *options);
-  if (!internal::PlainWritersServe(*options, shape)) return nullptr;
-  return internal::WriteIfShortPlainAffixed(to, text, shape, options->affixes);
+  const std::optional<internal::Shape> shape = internal::PlainShapeOf(style, *options);
+  if (!shape) return nullptr;
+  return internal::WriteIfShortPlainAffixed(to, text, *shape, options->affixes);
 }
 
-// AppendTo where WriteShort serves, straight into out's storage; false (out
-// unchanged) where it does not.
+// AppendTo through WriteShort, straight into out's storage; false (out
+// unchanged) where it does not serve.
 inline bool AppendShort(std::string& out, std::string_view text, Style style,
                         const Options* options) {
-  if (options == nullptr || AllDefault(*options)) {
-    return internal::AppendIfShortPlain(out, text, internal::ShapeOf(style), {});
-  }
-  const internal::Shape shape = internal::ShapeOf(style, *options);
-  return internal::PlainWritersServe(*options, shape) &&
-         internal::AppendIfShortPlain(out, text, shape, options->affixes);
+  if (text.size() > internal::kShortText) return false;
+  bool written = false;
+  caseconv::base::AppendWritten(out, 2 * text.size() + caseconv::base::kStoreSlack,
+                                [&](char* begin, char*) {
+                                  char* const end = WriteShort(begin, text, style, options);
+                                  written = end != nullptr;
+                                  return written ? end : begin;
+                                });
+  return written;
 }
 
 // Everything else: the code-point segmentation.

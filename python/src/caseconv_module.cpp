@@ -215,10 +215,7 @@ PyObject* Guarded(Body body) {
 void AppendConversion(std::string& out, std::string_view text, Style style,
                       const styles::Options* options) {
   if (options == nullptr) {
-    // The plain writers first, inline here: most names are short and plain.
-    if (!styles::internal::AppendIfShortPlain(out, text, styles::internal::ShapeOf(style), {})) {
-      styles::AppendTo(out, text, style);
-    }
+    styles::AppendTo(out, text, style);
   } else {
     styles::AppendTo(out, text, style, *options);
   }
@@ -245,13 +242,11 @@ PyObject* ConvertOne(Style style, PyObject* const* args, Py_ssize_t nargs, PyObj
   }
   const std::optional<Text> text = TextOf(args[0]);
   if (!text) return nullptr;
-  if (names == nullptr && text->bytes.size() <= styles::internal::kShortText) {
+  if (names == nullptr) {
     // Most calls: a short plain name without options, written on the stack
     // by the plain writers (which decline anything else).
     char buffer[styles::internal::kShortRoom];
-    bool afterWord = false;
-    if (const char* const end = styles::internal::WriteIfShortPlain(
-            buffer, text->bytes, styles::internal::ShapeOf(style), afterWord)) {
+    if (const char* const end = styles::internal::WriteShortPlain(buffer, text->bytes, style)) {
       return ResultOf({buffer, static_cast<std::size_t>(end - buffer)}, text->isBytes, true);
     }
   }
@@ -399,16 +394,10 @@ PyObject* ConvertMany(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
         if (given == nullptr) {
           std::size_t room = caseconv::base::kStoreSlack;
           for (const Text& text : texts) room += 2 * text.bytes.size();
-          const styles::internal::Shape& shape = styles::internal::ShapeOf(style);
           caseconv::base::AppendWritten(converted, room, [&](char* begin, char*) {
             char* at = begin;
             for (std::size_t k = 0; k < texts.size(); ++k) {
-              const std::string_view text = texts[k].bytes;
-              bool afterWord = false;
-              char* const end =
-                  text.size() <= styles::internal::kShortText
-                      ? styles::internal::WriteIfShortPlain(at, text, shape, afterWord)
-                      : nullptr;
+              char* const end = styles::internal::WriteShortPlain(at, texts[k].bytes, style);
               if (end == nullptr) {
                 results[k] = {true, 0, 0};
                 continue;

@@ -100,6 +100,16 @@ char* WriteIfShortPlain(char* to, std::string_view text, const Shape& shape,
 char* WriteIfShortPlainAffixed(char* to, std::string_view text, const Shape& shape,
                                std::string_view affixes) noexcept;
 
+// WriteIfShortPlain for a whole text in `style` without options, to `to`
+// (room for 2 * text.size() + kStoreSlack bytes); nullptr where the text is
+// longer than kShortText or not plain ASCII. Inline for the callers that
+// convert one name at a time.
+inline char* WriteShortPlain(char* to, std::string_view text, Style style) noexcept {
+  if (text.size() > kShortText) return nullptr;
+  bool afterWord = false;
+  return WriteIfShortPlain(to, text, ShapeOf(style), afterWord);
+}
+
 // Appends what WriteIfShortPlainAffixed writes, straight into out's
 // storage; false (out unchanged) if the text is longer than kShortText or
 // not plain ASCII. Inline, as a call costs a tenth of converting a short

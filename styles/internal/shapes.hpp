@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "styles/internal/acronyms.hpp"
@@ -41,14 +42,6 @@ struct Shape {
 // acronyms to look for.
 constexpr bool PlainWritersFit(const Shape& shape) noexcept {
   return !shape.longJoiner && shape.acronyms == nullptr && shape.locale == Locale::kRoot;
-}
-
-// Whether the plain writers serve a text under `options`, which made
-// `shape`: nothing they cannot write (acronyms, a locale's mappings, marks
-// to strip, a long joiner).
-inline bool PlainWritersServe(const Options& options, const Shape& shape) noexcept {
-  return options.acronyms.empty() && options.locale == Locale::kRoot && !options.stripMarks &&
-         PlainWritersFit(shape);
 }
 
 // The form a word takes: a listed acronym is upper-cased where the style
@@ -108,6 +101,18 @@ inline Shape ShapeOf(Style style, const Options& options,
       shape.joinerText = joiner;
     }
   }
+  return shape;
+}
+
+// The shape the plain writers write a style in under `options`, or none
+// where they do not serve: nothing they cannot write (acronyms, a locale's
+// mappings, marks to strip, a long joiner).
+inline std::optional<Shape> PlainShapeOf(Style style, const Options& options) noexcept {
+  if (!options.acronyms.empty() || options.locale != Locale::kRoot || options.stripMarks) {
+    return std::nullopt;
+  }
+  const Shape shape = ShapeOf(style, options);
+  if (!PlainWritersFit(shape)) return std::nullopt;
   return shape;
 }
 
