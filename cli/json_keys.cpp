@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "base/append_written.hpp"
 #include "base/utf8.hpp"
 
 namespace cli {
@@ -123,7 +124,7 @@ void AppendEscaped(std::string& out, std::string_view text) {
 // A fast hash of a key, unkeyed: it picks a cache slot (a crafted collision
 // costs a miss, never more) and filters an object's few keys before they are
 // compared; the many keys of a large object go through the keyed map.
-std::uint64_t QuickHash(std::string_view text) noexcept {
+[[gnu::always_inline]] inline std::uint64_t QuickHash(std::string_view text) noexcept {
   constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
   const char* const data = text.data();
   const std::size_t size = text.size();
@@ -177,6 +178,18 @@ bool SameBytes(const char* a, const char* b, std::size_t size) noexcept {
     if (a[i] != b[i]) return false;
   }
   return true;
+}
+
+// Appends a key's bytes to `out`: a short one without a call.
+[[gnu::always_inline]] inline void AppendShort(std::string& out, std::string_view bytes) {
+  if (bytes.size() > 64) {
+    out.append(bytes);
+    return;
+  }
+  caseconv::base::AppendWritten(out, bytes.size(), [&](char* begin, char*) {
+    CopyShort(begin, bytes.data(), bytes.size());
+    return begin + bytes.size();
+  });
 }
 
 // Where the plain run of a string that starts at bytes[i] ends: eight
@@ -316,18 +329,18 @@ void JsonKeyConverter::CheckCollision(std::string_view raw, std::string_view wri
     for (std::size_t e = object.firstEntry; e < entries_.size(); ++e) {
       const KeyEntry& entry = entries_[e];
       (void)object.index->try_emplace(
-          std::string_view(keyBytes_).substr(entry.at, entry.writtenSize),
-          std::string_view(keyBytes_).substr(entry.at + entry.writtenSize, entry.originalSize));
+          keyBytes_.view().substr(entry.at, entry.writtenSize),
+          keyBytes_.view().substr(entry.at + entry.writtenSize, entry.originalSize));
     }
     entries_.resize(object.firstEntry);
-    keyBytes_.resize(object.firstByte);
+    keyBytes_.truncate(object.firstByte);
   }
   if (object.index != nullptr) {
     const auto [entry, added] = object.index->try_emplace(written, original);
     found = !added;
     earlier = entry->second;
   } else {
-    const std::string_view bytes = keyBytes_;
+    const std::string_view bytes = keyBytes_.view();
     const std::uint64_t bit = std::uint64_t{1} << (hash >> 58);
     const bool maySeen = (object.seen & bit) != 0;
     object.seen |= bit;
@@ -341,7 +354,8 @@ void JsonKeyConverter::CheckCollision(std::string_view raw, std::string_view wri
     }
     if (!found) {
       entries_.push_back({hash, keyBytes_.size(), written.size(), original.size()});
-      keyBytes_.append(written).append(original);
+      keyBytes_.push(written);
+      keyBytes_.push(original);
     }
   }
   if (!found || earlier == original) return;
@@ -355,6 +369,27 @@ void JsonKeyConverter::CheckCollision(std::string_view raw, std::string_view wri
   collision.message = "keys \"" + std::string(earlier) + "\" and \"" + std::string(original) +
                       "\" both become \"" + std::string(written) + "\"";
   Report(std::move(collision));
+}
+
+// Most keys are new to their object and the object is small: recorded
+// here, inline; the rest are compared in CheckCollision.
+[[gnu::always_inline]] inline void JsonKeyConverter::RecordKey(std::string_view raw,
+                                                               std::string_view written,
+                                                               std::uint64_t hash,
+                                                               std::string_view piece,
+                                                               std::size_t at) {
+  OpenObject& object = objects_.back();
+  const std::uint64_t bit = std::uint64_t{1} << (hash >> 58);
+  if (keyEscaped_ || object.index != nullptr || object.keys >= kScannedKeys ||
+      (object.seen & bit) != 0) {
+    CheckCollision(raw, written, hash, piece, at);
+    return;
+  }
+  ++object.keys;
+  object.seen |= bit;
+  entries_.push_back({hash, keyBytes_.size(), written.size(), raw.size()});
+  keyBytes_.push(written);
+  keyBytes_.push(raw);
 }
 
 void JsonKeyConverter::EndKey(std::string_view raw, std::string_view piece, std::size_t at,
@@ -386,24 +421,24 @@ void JsonKeyConverter::EndKey(std::string_view raw, std::string_view piece, std:
       const std::uint64_t hash = QuickHash(written);
       slot = !set[0].used ? &set[0] : !set[1].used ? &set[1] : &set[(keyHash >> 32) & 1];
       slot->Fill(raw, written, hash);
-      CheckCollision(raw, written, hash, piece, at);
+      RecordKey(raw, written, hash, piece, at);
       return;
     }
     const std::string_view written = slot->Written();
-    out += written;
-    CheckCollision(raw, written, slot->writtenHash, piece, at);
+    AppendShort(out, written);
+    RecordKey(raw, written, slot->writtenHash, piece, at);
     return;
   } else {
     WriteKey(decoded, out);
   }
   const std::string_view written = std::string_view(out).substr(before);
-  CheckCollision(raw, written, QuickHash(written), piece, at);
+  RecordKey(raw, written, QuickHash(written), piece, at);
 }
 
 void JsonKeyConverter::CloseObject() {
   const OpenObject& object = objects_.back();
   entries_.resize(object.firstEntry);
-  keyBytes_.resize(object.firstByte);
+  keyBytes_.truncate(object.firstByte);
   objects_.pop_back();
 }
 
@@ -489,7 +524,7 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
   // A key's opening quote at piece[i]: it is copied, the key's bytes wait
   // for its end.
   const auto beginKey = [&]() __attribute__((always_inline)) {
-    out.append(piece.substr(copyFrom, i + 1 - copyFrom));
+    out.append(piece.data() + copyFrom, i + 1 - copyFrom);
     ++i;
     copyFrom = i;
     keyFrom = i;
@@ -618,7 +653,7 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
         if (!scanString(true)) return false;
         if (i == n) break;
         // A key read in one piece is used where it lies.
-        std::string_view raw = piece.substr(keyFrom, i - keyFrom);
+        std::string_view raw(piece.data() + keyFrom, i - keyFrom);
         if (!key_.empty()) {
           key_.append(raw);
           raw = key_;

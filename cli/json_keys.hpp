@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/byte_stack.hpp"
 #include "cli/name_converter.hpp"
 #include "cli/stream_converter.hpp"
 #include "objects/string_map.hpp"
@@ -40,6 +41,8 @@ class JsonKeyConverter final : public StreamConverter {
   void Place(std::string_view piece, std::size_t at, std::size_t& line, std::size_t& column);
   void EndKey(std::string_view raw, std::string_view piece, std::size_t at, std::string& out);
   void WriteKey(std::string_view key, std::string& out);
+  void RecordKey(std::string_view raw, std::string_view written, std::uint64_t hash,
+                 std::string_view piece, std::size_t at);
   void CheckCollision(std::string_view raw, std::string_view written, std::uint64_t hash,
                       std::string_view piece, std::size_t at);
   void CloseObject();
@@ -60,7 +63,7 @@ class JsonKeyConverter final : public StreamConverter {
     std::size_t writtenSize;
     std::size_t originalSize;
   };
-  std::string keyBytes_;
+  ByteStack keyBytes_;
   std::vector<KeyEntry> entries_;
 
   // In a string: the escape being read (0 none, 1 after the backslash, 2-5
