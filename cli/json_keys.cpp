@@ -5,6 +5,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/append_written.hpp"
 #include "base/utf8.hpp"
 
@@ -180,22 +184,25 @@ bool SameBytes(const char* a, const char* b, std::size_t size) noexcept {
   return true;
 }
 
-// Appends a key's bytes to `out`: a short one without a call.
-[[gnu::always_inline]] inline void AppendShort(std::string& out, std::string_view bytes) {
-  if (bytes.size() > 64) {
-    out.append(bytes);
-    return;
-  }
-  caseconv::base::AppendWritten(out, bytes.size(), [&](char* begin, char*) {
-    CopyShort(begin, bytes.data(), bytes.size());
-    return begin + bytes.size();
-  });
-}
-
-// Where the plain run of a string that starts at bytes[i] ends: eight
-// bytes at a time while none is a quote, a backslash, a control character
-// or above ASCII.
+// Where the plain run of a string that starts at bytes[i] ends: sixteen
+// bytes at a time (eight without SSE2) while none is a quote, a backslash,
+// a control character or above ASCII.
 std::size_t PlainRunEnd(const unsigned char* bytes, std::size_t i, std::size_t n) noexcept {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i lastControl = _mm_set1_epi8(0x1F);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    // A control character is its own unsigned minimum with 0x1F; a byte
+    // above ASCII has its top bit set.
+    const __m128i stops =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)),
+                     _mm_cmpeq_epi8(_mm_min_epu8(block, lastControl), block));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops) | _mm_movemask_epi8(block));
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+#endif
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
   constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
   const auto zeroByte = [](std::uint64_t x) { return (x - kOnes) & ~x & kHigh; };
@@ -392,47 +399,61 @@ void JsonKeyConverter::CheckCollision(std::string_view raw, std::string_view wri
   keyBytes_.push(raw);
 }
 
-void JsonKeyConverter::EndKey(std::string_view raw, std::string_view piece, std::size_t at,
-                              std::string& out) {
-  const std::size_t before = out.size();
+void JsonKeyConverter::EndKey(std::string_view lead, std::string_view raw, std::string_view piece,
+                              std::size_t at, std::string& out) {
   const std::size_t depth = objects_.size();
   const bool converted = settings_.maxDepth == 0 || depth <= settings_.maxDepth;
   // With escapes, decoded_ holds the key decoded (the caller checked it).
   const std::string_view decoded = keyEscaped_ ? std::string_view(decoded_) : raw;
   if (!converted || (!settings_.exclude.empty() && Excluded(decoded))) {
+    out += lead;
     if (keyEscaped_) {
       AppendEscaped(out, decoded);
     } else {
       out += raw;
     }
-  } else if (!keyEscaped_ && raw.size() <= kCachedKeyBytes) {
-    if (cache_.empty()) cache_.resize(kCachedKeys);
-    // Two ways a set: two names that share a set stay cached together.
-    const std::uint64_t keyHash = QuickHash(raw);
-    CachedKey* const set = &cache_[keyHash % kCachedKeys & ~std::size_t{1}];
-    const auto holds = [&](const CachedKey& cached) {
-      return cached.used && cached.rawSize == raw.size() &&
-             SameBytes(cached.bytes, raw.data(), raw.size());
-    };
-    CachedKey* slot = holds(set[0]) ? &set[0] : holds(set[1]) ? &set[1] : nullptr;
-    if (slot == nullptr) {
-      WriteKey(raw, out);
-      const std::string_view written = std::string_view(out).substr(before);
-      const std::uint64_t hash = QuickHash(written);
-      slot = !set[0].used ? &set[0] : !set[1].used ? &set[1] : &set[(keyHash >> 32) & 1];
-      slot->Fill(raw, written, hash);
-      RecordKey(raw, written, hash, piece, at);
-      return;
-    }
+    return;
+  }
+  if (keyEscaped_ || raw.size() > kCachedKeyBytes) {
+    out += lead;
+    const std::size_t start = out.size();
+    WriteKey(decoded, out);
+    const std::string_view written = std::string_view(out).substr(start);
+    RecordKey(raw, written, QuickHash(written), piece, at);
+    return;
+  }
+  if (cache_.empty()) cache_.resize(kCachedKeys);
+  // Two ways a set: two names that share a set stay cached together.
+  const std::uint64_t keyHash = QuickHash(raw);
+  CachedKey* const set = &cache_[keyHash % kCachedKeys & ~std::size_t{1}];
+  const auto holds = [&](const CachedKey& cached) {
+    return cached.used && cached.rawSize == raw.size() &&
+           SameBytes(cached.bytes, raw.data(), raw.size());
+  };
+  CachedKey* slot = holds(set[0]) ? &set[0] : holds(set[1]) ? &set[1] : nullptr;
+  if (slot != nullptr) {
+    // What came before the key and its written form, in one step.
     const std::string_view written = slot->Written();
-    AppendShort(out, written);
+    caseconv::base::AppendWritten(out, lead.size() + written.size(), [&](char* begin, char*) {
+      if (lead.size() <= 64) {
+        CopyShort(begin, lead.data(), lead.size());
+      } else {
+        std::memcpy(begin, lead.data(), lead.size());
+      }
+      CopyShort(begin + lead.size(), written.data(), written.size());
+      return begin + lead.size() + written.size();
+    });
     RecordKey(raw, written, slot->writtenHash, piece, at);
     return;
-  } else {
-    WriteKey(decoded, out);
   }
-  const std::string_view written = std::string_view(out).substr(before);
-  RecordKey(raw, written, QuickHash(written), piece, at);
+  out += lead;
+  const std::size_t start = out.size();
+  WriteKey(raw, out);
+  const std::string_view written = std::string_view(out).substr(start);
+  const std::uint64_t hash = QuickHash(written);
+  slot = !set[0].used ? &set[0] : !set[1].used ? &set[1] : &set[(keyHash >> 32) & 1];
+  slot->Fill(raw, written, hash);
+  RecordKey(raw, written, hash, piece, at);
 }
 
 void JsonKeyConverter::CloseObject() {
@@ -449,14 +470,17 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
   State state = state_;
   const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
   const std::size_t n = piece.size();
-  std::size_t copyFrom = 0;  // piece[copyFrom, i) is still to be copied to out
-  std::size_t keyFrom = 0;   // in a key: piece[keyFrom, i) is still to join key_
+  // piece[copyFrom, i) is still to be copied to out; in a key, up to its
+  // first byte, piece[keyFrom, i) being the key's bytes so far.
+  std::size_t copyFrom = 0;
+  std::size_t keyFrom = 0;
   std::size_t i = 0;
   placedAt_ = 0;
   placedLine_ = line_;
   placedStart_ = lineStart_;
   const auto fail = [&](std::size_t at, std::string message) {
     if (state == State::kKeyString) {
+      out.append(piece.substr(copyFrom, keyFrom - copyFrom));
       key_.append(piece.substr(keyFrom, at - keyFrom));
     } else {
       out.append(piece.substr(copyFrom, at - copyFrom));
@@ -521,12 +545,10 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
     }
     return true;
   };
-  // A key's opening quote at piece[i]: it is copied, the key's bytes wait
-  // for its end.
+  // A key's opening quote at piece[i]: it and what came before it are
+  // copied with the key, at its end.
   const auto beginKey = [&]() __attribute__((always_inline)) {
-    out.append(piece.data() + copyFrom, i + 1 - copyFrom);
     ++i;
-    copyFrom = i;
     keyFrom = i;
     key_.clear();
     keyEscaped_ = false;
@@ -658,14 +680,16 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
           key_.append(raw);
           raw = key_;
         }
+        const std::string_view lead(piece.data() + copyFrom, keyFrom - copyFrom);
         if (keyEscaped_ && !DecodeEscapes(raw, decoded_)) {
+          out += lead;
           key_.assign(raw);  // written as it was, with what came before
           if (!keyPlaced_) Place(piece, keyStart_, keyLine_, keyColumn_);
           state_ = state;
           return Fail(keyLine_, keyColumn_,
                       "a key holds half a surrogate pair, which UTF-8 cannot carry", out);
         }
-        EndKey(raw, piece, keyPlaced_ ? 0 : keyStart_, out);
+        EndKey(lead, raw, piece, keyPlaced_ ? 0 : keyStart_, out);
         copyFrom = i;  // the closing quote
         ++i;
         state = State::kColon;
@@ -786,6 +810,7 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
     }
   }
   if (state == State::kKeyString) {
+    out.append(piece.substr(copyFrom, keyFrom - copyFrom));
     key_.append(piece.substr(keyFrom));
     if (!keyPlaced_) {
       Place(piece, keyStart_, keyLine_, keyColumn_);

@@ -39,7 +39,10 @@ class JsonKeyConverter final : public StreamConverter {
   bool Fail(std::size_t line, std::size_t column, std::string message, std::string& out);
   // The line and column of piece[at]; `at` never goes back within a piece.
   void Place(std::string_view piece, std::size_t at, std::size_t& line, std::size_t& column);
-  void EndKey(std::string_view raw, std::string_view piece, std::size_t at, std::string& out);
+  // A key read whole: `lead` (its opening quote and what came before it,
+  // still to be copied) and its bytes as written.
+  void EndKey(std::string_view lead, std::string_view raw, std::string_view piece, std::size_t at,
+              std::string& out);
   void WriteKey(std::string_view key, std::string& out);
   void RecordKey(std::string_view raw, std::string_view written, std::uint64_t hash,
                  std::string_view piece, std::size_t at);
