@@ -44,8 +44,17 @@ class ByteStack {
   // Drops everything from `size` on.
   void truncate(std::size_t size) noexcept { size_ = size; }
 
-  [[gnu::always_inline]] void push(std::string_view bytes) {
-    if (capacity_ - size_ < bytes.size()) Grow(bytes.size());
+  // Pushes `first`, then `second`.
+  [[gnu::always_inline]] void push(std::string_view first, std::string_view second) {
+    if (capacity_ - size_ < first.size() + second.size()) Grow(first.size() + second.size());
+    Copy(first);
+    Copy(second);
+  }
+
+ private:
+  static constexpr std::size_t kShort = 64;
+
+  [[gnu::always_inline]] void Copy(std::string_view bytes) noexcept {
     if (bytes.size() <= kShort) {
       CopyShort(data_.get() + size_, bytes.data(), bytes.size());
     } else {
@@ -53,9 +62,6 @@ class ByteStack {
     }
     size_ += bytes.size();
   }
-
- private:
-  static constexpr std::size_t kShort = 64;
 
   void Grow(std::size_t more) {
     std::size_t capacity = capacity_ == 0 ? 4096 : capacity_;

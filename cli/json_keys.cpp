@@ -217,6 +217,25 @@ std::size_t PlainRunEnd(const unsigned char* bytes, std::size_t i, std::size_t n
   return i;
 }
 
+// Where the run of digits that starts at bytes[i] ends: sixteen bytes at
+// a time with SSE2, as a number's length is no branch to predict.
+std::size_t DigitRunEnd(const unsigned char* bytes, std::size_t i, std::size_t n) noexcept {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_set1_epi8('0');
+  const __m128i nine = _mm_set1_epi8(9);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i block =
+        _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)), zero);
+    // A digit less '0' is its own unsigned minimum with 9.
+    const auto digits =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(block, nine), block)));
+    if (digits != 0xFFFF) return i + static_cast<std::size_t>(__builtin_ctz(~digits));
+  }
+#endif
+  while (i < n && IsDigit(bytes[i])) ++i;
+  return i;
+}
+
 // Decodes the inside of a JSON string whose escapes are well-formed; false
 // if one escapes half of a surrogate pair alone, which UTF-8 cannot carry.
 bool DecodeEscapes(std::string_view raw, std::string& out) {
@@ -275,7 +294,9 @@ bool DecodeEscapes(std::string_view raw, std::string& out) {
 }  // namespace
 
 JsonKeyConverter::JsonKeyConverter(const NameConverter& names, const JsonKeySettings& settings)
-    : names_(names), settings_(settings) {}
+    : names_(names),
+      settings_(settings),
+      convertsEveryKey_(settings.maxDepth == 0 && settings.exclude.empty()) {}
 
 JsonKeyConverter::~JsonKeyConverter() = default;
 
@@ -361,8 +382,7 @@ void JsonKeyConverter::CheckCollision(std::string_view raw, std::string_view wri
     }
     if (!found) {
       entries_.push_back({hash, keyBytes_.size(), written.size(), original.size()});
-      keyBytes_.push(written);
-      keyBytes_.push(original);
+      keyBytes_.push(written, original);
     }
   }
   if (!found || earlier == original) return;
@@ -395,17 +415,15 @@ void JsonKeyConverter::CheckCollision(std::string_view raw, std::string_view wri
   ++object.keys;
   object.seen |= bit;
   entries_.push_back({hash, keyBytes_.size(), written.size(), raw.size()});
-  keyBytes_.push(written);
-  keyBytes_.push(raw);
+  keyBytes_.push(written, raw);
 }
 
 void JsonKeyConverter::EndKey(std::string_view lead, std::string_view raw, std::string_view piece,
                               std::size_t at, std::string& out) {
-  const std::size_t depth = objects_.size();
-  const bool converted = settings_.maxDepth == 0 || depth <= settings_.maxDepth;
   // With escapes, decoded_ holds the key decoded (the caller checked it).
   const std::string_view decoded = keyEscaped_ ? std::string_view(decoded_) : raw;
-  if (!converted || (!settings_.exclude.empty() && Excluded(decoded))) {
+  if (!convertsEveryKey_ && ((settings_.maxDepth != 0 && objects_.size() > settings_.maxDepth) ||
+                             (!settings_.exclude.empty() && Excluded(decoded)))) {
     out += lead;
     if (keyEscaped_) {
       AppendEscaped(out, decoded);
@@ -744,7 +762,7 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
         ++i;
         break;
       case State::kInteger:
-        while (i < n && IsDigit(bytes[i])) ++i;
+        i = DigitRunEnd(bytes, i, n);
         if (i == n) break;
         [[fallthrough]];
       case State::kZero:
@@ -767,7 +785,7 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
         ++i;
         break;
       case State::kFraction:
-        while (i < n && IsDigit(bytes[i])) ++i;
+        i = DigitRunEnd(bytes, i, n);
         if (i == n) break;
         if (bytes[i] == 'e' || bytes[i] == 'E') {
           state = State::kExponent;
@@ -793,7 +811,7 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
         ++i;
         break;
       case State::kExponentDigits:
-        while (i < n && IsDigit(bytes[i])) ++i;
+        i = DigitRunEnd(bytes, i, n);
         if (i < n) {
           valueDone();
           afterValue();

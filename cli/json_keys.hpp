@@ -53,6 +53,8 @@ class JsonKeyConverter final : public StreamConverter {
 
   const NameConverter& names_;
   const JsonKeySettings& settings_;
+  // No depth limit and no excluded key.
+  const bool convertsEveryKey_;
 
   State state_{};  // kTop
   // 'a' or 'o' per open array or object.
