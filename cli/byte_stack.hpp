@@ -37,6 +37,16 @@ namespace cli {
   }
 }
 
+// Copies `size` bytes: a short run with CopyShort, a long one with memcpy.
+[[gnu::always_inline]] inline void CopyBytes(char* to, const char* from,
+                                             std::size_t size) noexcept {
+  if (size <= 64) {
+    CopyShort(to, from, size);
+  } else {
+    std::memcpy(to, from, size);
+  }
+}
+
 class ByteStack {
  public:
   [[nodiscard]] std::size_t size() const noexcept { return size_; }
@@ -52,14 +62,8 @@ class ByteStack {
   }
 
  private:
-  static constexpr std::size_t kShort = 64;
-
   [[gnu::always_inline]] void Copy(std::string_view bytes) noexcept {
-    if (bytes.size() <= kShort) {
-      CopyShort(data_.get() + size_, bytes.data(), bytes.size());
-    } else {
-      std::memcpy(data_.get() + size_, bytes.data(), bytes.size());
-    }
+    CopyBytes(data_.get() + size_, bytes.data(), bytes.size());
     size_ += bytes.size();
   }
 

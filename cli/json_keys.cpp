@@ -218,7 +218,7 @@ std::size_t PlainRunEnd(const unsigned char* bytes, std::size_t i, std::size_t n
 }
 
 // Where the run of digits that starts at bytes[i] ends: sixteen bytes at
-// a time with SSE2, as a number's length is no branch to predict.
+// a time with SSE2, else a byte at a time.
 std::size_t DigitRunEnd(const unsigned char* bytes, std::size_t i, std::size_t n) noexcept {
 #if defined(__SSE2__)
   const __m128i zero = _mm_set1_epi8('0');
@@ -453,12 +453,8 @@ void JsonKeyConverter::EndKey(std::string_view lead, std::string_view raw, std::
     // What came before the key and its written form, in one step.
     const std::string_view written = slot->Written();
     caseconv::base::AppendWritten(out, lead.size() + written.size(), [&](char* begin, char*) {
-      if (lead.size() <= 64) {
-        CopyShort(begin, lead.data(), lead.size());
-      } else {
-        std::memcpy(begin, lead.data(), lead.size());
-      }
-      CopyShort(begin + lead.size(), written.data(), written.size());
+      CopyBytes(begin, lead.data(), lead.size());
+      CopyBytes(begin + lead.size(), written.data(), written.size());
       return begin + lead.size() + written.size();
     });
     RecordKey(raw, written, slot->writtenHash, piece, at);
@@ -488,8 +484,9 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
   State state = state_;
   const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
   const std::size_t n = piece.size();
-  // piece[copyFrom, i) is still to be copied to out; in a key, up to its
-  // first byte, piece[keyFrom, i) being the key's bytes so far.
+  // piece[copyFrom, i) is still to be copied to out; in a key, only
+  // piece[copyFrom, keyFrom) is (up to its opening quote), and
+  // piece[keyFrom, i) holds the key's bytes so far.
   std::size_t copyFrom = 0;
   std::size_t keyFrom = 0;
   std::size_t i = 0;
