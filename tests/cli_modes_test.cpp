@@ -245,6 +245,12 @@ TEST(CliModes, JsonKeysThatBecomeOneAreBothWrittenAndReported) {
   EXPECT_EQ(Converted({"-k", "snake"}, "{\"userId\":1,\n \"user_id\":2,\"a\":{\"user_id\":3}}"),
             "{\"user_id\":1,\n \"user_id\":2,\"a\":{\"user_id\":3}}\n"
             "2:2: keys \"userId\" and \"user_id\" both become \"user_id\"\n");
+  // The outer object's keys outlive the inner objects opened and closed
+  // between them, one of which holds a key with an escape.
+  EXPECT_EQ(
+      Converted({"-k", "snake"}, R"({"aB":1,"in":{"x\u0041":1,"cD":{"eF":[{"gH":1}]}},"a_b":2})"),
+      "{\"a_b\":1,\"in\":{\"x_a\":1,\"c_d\":{\"e_f\":[{\"g_h\":1}]}},\"a_b\":2}\n"
+      "1:51: keys \"aB\" and \"a_b\" both become \"a_b\"\n");
   // A key written twice in the input is not a collision of ours.
   EXPECT_EQ(Converted({"-k", "snake"}, R"({"aB":1,"a\u0042":2})"), R"({"a_b":1,"a_b":2})");
   // Past the keys an object compares one by one, the same through the map.
