@@ -11,7 +11,7 @@ is not well-formed UTF-8 reads as U+FFFD) and the keyword options affixes,
 separate_numbers, joiner, acronyms, locale and strip_marks.
 """
 
-import enum
+import enum as _enum
 
 from caseconv._caseconv import (
     camel,
@@ -62,7 +62,7 @@ __all__ = [
 ]
 
 
-class Style(str, enum.Enum):
+class Style(str, _enum.Enum):
     """A word style; its value is the name the caseconv tool knows it by,
     which every function taking a style takes too."""
 
