@@ -493,9 +493,11 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
   placedAt_ = 0;
   placedLine_ = line_;
   placedStart_ = lineStart_;
+  // In a key: what came before it, up to its opening quote, is copied.
+  const auto copyLead = [&]() { out.append(piece.substr(copyFrom, keyFrom - copyFrom)); };
   const auto fail = [&](std::size_t at, std::string message) {
     if (state == State::kKeyString) {
-      out.append(piece.substr(copyFrom, keyFrom - copyFrom));
+      copyLead();
       key_.append(piece.substr(keyFrom, at - keyFrom));
     } else {
       out.append(piece.substr(copyFrom, at - copyFrom));
@@ -825,7 +827,7 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
     }
   }
   if (state == State::kKeyString) {
-    out.append(piece.substr(copyFrom, keyFrom - copyFrom));
+    copyLead();
     key_.append(piece.substr(keyFrom));
     if (!keyPlaced_) {
       Place(piece, keyStart_, keyLine_, keyColumn_);
