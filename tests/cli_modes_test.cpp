@@ -354,11 +354,16 @@ TEST(CliModes, InPlaceRewritesOnlyWhatConvertedWhole) {
   EXPECT_NE(outcome.err.find(readOnly.path() + ": read-only; left unchanged"), std::string::npos);
   EXPECT_NE(outcome.err.find(colliding.path() + ": not converted (see above); left unchanged"),
             std::string::npos);
-  // No temporary file is left beside them.
-  const std::string directory = good.path().substr(0, good.path().rfind('/'));
-  const Outcome left = testing_support::Run(
-      "/bin/sh", {"-c", "ls -a " + directory + " | grep -c caseconv-test-.*caseconv- || true"},
-      HostProgram());
+  // No temporary file is left beside them (only theirs are counted: a test
+  // run alongside kills the tool on purpose and leaves one of its own).
+  const Outcome left =
+      testing_support::Run("/bin/sh",
+                           {"-c",
+                            "for f in \"$@\"; do ls -a \"$(dirname \"$f\")\" | grep -F "
+                            "\".$(basename \"$f\").caseconv-\"; "
+                            "done | wc -l",
+                            "sh", good.path(), colliding.path(), invalid.path(), readOnly.path()},
+                           HostProgram());
   EXPECT_EQ(left.out, "0\n");
 }
 
