@@ -240,6 +240,11 @@ bool FieldConverter::Feed(std::string_view piece, std::string& out) {
   return true;
 }
 
+bool FieldConverter::AtBoundary() const noexcept {
+  return !header_ && state_ == State::kFieldStart && field_ == 1 && text_.empty() &&
+         !carriageReturn_;
+}
+
 bool FieldConverter::Finish(std::string& out) {
   if (state_ == State::kFailed) return false;
   if (copyingRest_) return true;

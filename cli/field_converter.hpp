@@ -30,6 +30,8 @@ class FieldConverter final : public StreamConverter {
   bool Feed(std::string_view piece, std::string& out) override;
   bool Finish(std::string& out) override;
   [[nodiscard]] bool CopiesTheRest() const noexcept override { return copyingRest_; }
+  // At a record's start; never with --header, whose first record differs.
+  [[nodiscard]] bool AtBoundary() const noexcept override;
 
  private:
   enum class State : unsigned char;

@@ -27,6 +27,9 @@ class IdentifierConverter final : public StreamConverter {
 
   bool Feed(std::string_view piece, std::string& out) override;
   bool Finish(std::string& out) override;
+  [[nodiscard]] bool AtBoundary() const noexcept override {
+    return state_ == State::kOutside && carried_.empty();
+  }
 
  private:
   enum class State : unsigned char { kOutside, kIdentifier, kHyphen, kNumber };

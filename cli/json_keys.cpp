@@ -53,8 +53,6 @@ namespace {
 // Objects with more keys than this look keys up in a hash map; fewer are
 // compared one by one.
 constexpr std::size_t kScannedKeys = 16;
-// Keys as written up to this long are cached, in this many slots.
-constexpr std::size_t kCachedKeys = 4096;
 
 // Bytes that end the plain run of a string: the quote, a backslash, control
 // characters and everything above ASCII.
@@ -293,10 +291,12 @@ bool DecodeEscapes(std::string_view raw, std::string& out) {
 
 }  // namespace
 
-JsonKeyConverter::JsonKeyConverter(const NameConverter& names, const JsonKeySettings& settings)
+JsonKeyConverter::JsonKeyConverter(const NameConverter& names, const JsonKeySettings& settings,
+                                   JsonKeyCache* cache)
     : names_(names),
       settings_(settings),
-      convertsEveryKey_(settings.maxDepth == 0 && settings.exclude.empty()) {}
+      convertsEveryKey_(settings.maxDepth == 0 && settings.exclude.empty()),
+      cache_(cache != nullptr ? *cache : ownCache_) {}
 
 JsonKeyConverter::~JsonKeyConverter() = default;
 
@@ -432,7 +432,7 @@ void JsonKeyConverter::EndKey(std::string_view lead, std::string_view raw, std::
     }
     return;
   }
-  if (keyEscaped_ || raw.size() > kCachedKeyBytes) {
+  if (keyEscaped_ || raw.size() > JsonKeyCache::kKeyBytes) {
     out += lead;
     const std::size_t start = out.size();
     WriteKey(decoded, out);
@@ -440,15 +440,13 @@ void JsonKeyConverter::EndKey(std::string_view lead, std::string_view raw, std::
     RecordKey(raw, written, QuickHash(written), piece, at);
     return;
   }
-  if (cache_.empty()) cache_.resize(kCachedKeys);
-  // Two ways a set: two names that share a set stay cached together.
   const std::uint64_t keyHash = QuickHash(raw);
-  CachedKey* const set = &cache_[keyHash % kCachedKeys & ~std::size_t{1}];
-  const auto holds = [&](const CachedKey& cached) {
+  JsonKeyCache::Slot* const set = cache_.SetOf(keyHash);
+  const auto holds = [&](const JsonKeyCache::Slot& cached) {
     return cached.used && cached.rawSize == raw.size() &&
            SameBytes(cached.bytes, raw.data(), raw.size());
   };
-  CachedKey* slot = holds(set[0]) ? &set[0] : holds(set[1]) ? &set[1] : nullptr;
+  JsonKeyCache::Slot* slot = holds(set[0]) ? &set[0] : holds(set[1]) ? &set[1] : nullptr;
   if (slot != nullptr) {
     // What came before the key and its written form, in one step.
     const std::string_view written = slot->Written();
@@ -845,6 +843,8 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
   lineStart_ = -static_cast<std::int64_t>(column - 1);
   return true;
 }
+
+bool JsonKeyConverter::AtBoundary() const noexcept { return state_ == State::kTop; }
 
 bool JsonKeyConverter::Finish(std::string& out) {
   switch (state_) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cli/byte_stack.hpp"
+#include "cli/json_key_cache.hpp"
 #include "cli/name_converter.hpp"
 #include "cli/stream_converter.hpp"
 #include "objects/string_map.hpp"
@@ -25,12 +26,15 @@ namespace cli {
 
 class JsonKeyConverter final : public StreamConverter {
  public:
-  // `names` and `settings` must outlive the converter.
-  JsonKeyConverter(const NameConverter& names, const JsonKeySettings& settings);
+  // `names`, `settings` and `cache` must outlive the converter; without a
+  // cache, it has its own.
+  JsonKeyConverter(const NameConverter& names, const JsonKeySettings& settings,
+                   JsonKeyCache* cache = nullptr);
   ~JsonKeyConverter() override;
 
   bool Feed(std::string_view piece, std::string& out) override;
   bool Finish(std::string& out) override;
+  [[nodiscard]] bool AtBoundary() const noexcept override;
 
  private:
   enum class State : std::uint8_t;
@@ -98,35 +102,9 @@ class JsonKeyConverter final : public StreamConverter {
   std::size_t placedLine_ = 1;
   std::int64_t placedStart_ = 0;
 
-  // Written forms of keys seen lately, by the key as written, one per slot;
-  // the bytes are in the slot, so a hit reads one or two cache lines.
-  static constexpr std::size_t kCachedKeyBytes = 48;
-  static constexpr std::size_t kCachedWrittenBytes = 96;
-  struct CachedKey {
-    std::uint64_t writtenHash = 0;
-    std::uint8_t rawSize = 0;
-    std::uint8_t writtenSize = 0;
-    bool used = false;
-    char bytes[kCachedKeyBytes + kCachedWrittenBytes];
-
-    [[nodiscard]] std::string_view Raw() const noexcept {
-      return used ? std::string_view(bytes, rawSize) : std::string_view();
-    }
-    [[nodiscard]] std::string_view Written() const noexcept {
-      return {bytes + rawSize, writtenSize};
-    }
-    // Keeps (raw, written) unless the written form is too long to.
-    void Fill(std::string_view raw, std::string_view written, std::uint64_t hash) noexcept {
-      used = written.size() <= kCachedWrittenBytes;
-      if (!used) return;
-      rawSize = static_cast<std::uint8_t>(raw.size());
-      writtenSize = static_cast<std::uint8_t>(written.size());
-      writtenHash = hash;
-      std::memcpy(bytes, raw.data(), raw.size());
-      std::memcpy(bytes + raw.size(), written.data(), written.size());
-    }
-  };
-  std::vector<CachedKey> cache_;
+  // Converted keys: the caller's, or the converter's own.
+  JsonKeyCache ownCache_;
+  JsonKeyCache& cache_;
   std::string scratch_;
   std::string decoded_;
 };

@@ -36,6 +36,10 @@ class StreamConverter {
   // Whether every byte from here on is copied as it is (--header past the
   // first record), so the caller may write what it reads straight out.
   [[nodiscard]] virtual bool CopiesTheRest() const noexcept { return false; }
+  // Whether the input so far ends where a converter made new could take
+  // over: what follows converts the same either way, lines counted from 1
+  // again. A file's chunks that start at such a place convert apart.
+  [[nodiscard]] virtual bool AtBoundary() const noexcept { return false; }
 
   // What was found since the last call: faults, and what conversion went on
   // past (two names that became one).

@@ -1,0 +1,58 @@
+// -k's cache of converted keys: real payloads repeat a few thousand names.
+// It outlives the converters that use it, so the workers converting a file
+// in chunks keep theirs warm from chunk to chunk; one thread at a time.
+
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace cli {
+
+class JsonKeyCache {
+ public:
+  // Keys as written up to this long are cached, with written forms up to
+  // this long, in this many slots.
+  static constexpr std::size_t kKeyBytes = 48;
+  static constexpr std::size_t kWrittenBytes = 96;
+  static constexpr std::size_t kSlots = 4096;
+
+  // The bytes are in the slot, so a hit reads one or two cache lines.
+  struct Slot {
+    std::uint64_t writtenHash = 0;
+    std::uint8_t rawSize = 0;
+    std::uint8_t writtenSize = 0;
+    bool used = false;
+    char bytes[kKeyBytes + kWrittenBytes];
+
+    [[nodiscard]] std::string_view Written() const noexcept {
+      return {bytes + rawSize, writtenSize};
+    }
+    // Keeps (raw, written) unless the written form is too long to.
+    void Fill(std::string_view raw, std::string_view written, std::uint64_t hash) noexcept {
+      used = written.size() <= kWrittenBytes;
+      if (!used) return;
+      rawSize = static_cast<std::uint8_t>(raw.size());
+      writtenSize = static_cast<std::uint8_t>(written.size());
+      writtenHash = hash;
+      std::memcpy(bytes, raw.data(), raw.size());
+      std::memcpy(bytes + raw.size(), written.data(), written.size());
+    }
+  };
+
+  // The two slots a key whose hash is `keyHash` may be in: two names that
+  // share a set stay cached together. Made on first use, so a cache never
+  // used costs nothing.
+  Slot* SetOf(std::uint64_t keyHash) {
+    if (slots_.empty()) slots_.resize(kSlots);
+    return &slots_[keyHash % kSlots & ~std::size_t{1}];
+  }
+
+ private:
+  std::vector<Slot> slots_;
+};
+
+}  // namespace cli
