@@ -8,9 +8,11 @@
 // 2 on a usage error. SIGPIPE keeps its default action.
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -18,12 +20,12 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "base/write_all.hpp"
-#include "cli/field_converter.hpp"
-#include "cli/identifier_converter.hpp"
-#include "cli/json_keys.hpp"
+#include "cli/chunked_conversion.hpp"
+#include "cli/converter_for.hpp"
 #include "cli/line_checker.hpp"
 #include "cli/line_converter.hpp"
 #include "cli/name_converter.hpp"
@@ -97,6 +99,9 @@ constexpr std::string_view kUsage =
     "      --exclude=KEY[,KEY]...\n"
     "                           with -k, leave these keys as they are\n"
     "  -i, --in-place           rewrite each FILE, with -d, --csv, -w or -k\n"
+    "  -j, --jobs=N             convert a large regular file on N threads\n"
+    "                           (with -d, --csv, -w or -k; default: one per\n"
+    "                           processor, at most 8)\n"
     "      --rename             rename each FILE (or each path read from standard\n"
     "                           input) to its name in STYLE, never replacing one\n"
     "      --no-keep-extension  with --rename, convert the extension too\n"
@@ -193,18 +198,21 @@ class Sink {
   int fd_;
 };
 
-// Writes the converter's reports as NAME:LINE:COLUMN: message; returns
-// whether there was one.
-bool ReportAll(const std::string& name, cli::StreamConverter& converter) {
-  if (!converter.HasDiagnostics()) return false;
-  for (const cli::Diagnostic& found : converter.TakeDiagnostics()) {
+// Writes reports as NAME:LINE:COLUMN: message; returns whether there was
+// one.
+bool ReportAll(const std::string& name, const std::vector<cli::Diagnostic>& diagnostics) {
+  for (const cli::Diagnostic& found : diagnostics) {
     std::string place = name;
     // (Appended piece by piece: GCC 12 warns falsely on ":" + to_string.)
     if (found.line != 0) place.append(":").append(std::to_string(found.line));
     if (found.column != 0) place.append(":").append(std::to_string(found.column));
     Complain(place + ": " + found.message);
   }
-  return true;
+  return !diagnostics.empty();
+}
+
+bool ReportAll(const std::string& name, cli::StreamConverter& converter) {
+  return converter.HasDiagnostics() && ReportAll(name, converter.TakeDiagnostics());
 }
 
 // Copies what is left to read from fd to the sink's descriptor, a read at
@@ -250,21 +258,50 @@ int Pump(int fd, bool mayBlock, cli::StreamConverter& converter, Sink& sink,
   return 0;
 }
 
-std::unique_ptr<cli::StreamConverter> MakeConverter(const cli::Options& options,
-                                                    const cli::NameConverter& names) {
-  switch (options.mode) {
-    case cli::Options::Mode::kJsonKeys:
-      return std::make_unique<cli::JsonKeyConverter>(names, options.json);
-    case cli::Options::Mode::kFields:
-    case cli::Options::Mode::kCsv:
-      return std::make_unique<cli::FieldConverter>(names, options);
-    case cli::Options::Mode::kIdentifiers:
-      return std::make_unique<cli::IdentifierConverter>(names, options.hyphenated);
-    case cli::Options::Mode::kLines:
-    case cli::Options::Mode::kRename:
-      break;
+// The threads for one file: -j's number, or one per processor this process
+// may run on, at most 8 (more gained little here); never more than there
+// are processors.
+unsigned WorkersFor(const cli::Options& options) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  const int processors = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                             ? CPU_COUNT(&allowed)
+                             : static_cast<int>(std::thread::hardware_concurrency());
+  const auto available = static_cast<std::size_t>(std::max(processors, 1));
+  return static_cast<unsigned>(std::min(options.jobs != 0 ? options.jobs : 8, available));
+}
+
+// Whether what is left of fd is a regular file of a few chunks at least.
+bool WorthChunks(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const off_t at = ::lseek(fd, 0, SEEK_CUR);
+  return at >= 0 && st.st_size - at >= static_cast<off_t>(4 * cli::kChunkBytes);
+}
+
+// Converts what is left of fd into the sink: a large regular file in
+// chunks on several threads, anything else as it arrives. Returns the errno
+// of a failed read, or 0; `reported` is set when there was a report.
+int ConvertFile(int fd, bool mayBlock, const cli::Options& options, const cli::NameConverter& names,
+                Sink& sink, const std::string& name, bool& reported) {
+  // Past --header's record everything is copied as it is: no work to share.
+  const unsigned workers = mayBlock || options.header ? 1 : WorkersFor(options);
+  if (workers < 2 || !WorthChunks(fd)) {
+    const auto converter = cli::ConverterFor(options, names);
+    return Pump(fd, mayBlock, *converter, sink, name, reported);
   }
-  return nullptr;  // lines go through the LineConverter
+  sink.Flush();
+  cli::ChunkedConversion conversion;
+  conversion.workers = workers;
+  conversion.boundaryByte = cli::ChunkBoundaryByte(options);
+  conversion.make = [&](cli::JsonKeyCache& cache) {
+    return cli::ConverterFor(options, names, &cache);
+  };
+  conversion.write = [&](std::string_view bytes) { sink.Write(bytes); };
+  conversion.report = [&](const std::vector<cli::Diagnostic>& found) {
+    reported = ReportAll(name, found) || reported;
+  };
+  return cli::ConvertInChunks(fd, conversion);
 }
 
 // -i: each file's conversion goes to a temporary file beside it, which is
@@ -315,8 +352,7 @@ int RewriteInPlace(const cli::Options& options, const cli::NameConverter& names)
     try {
       if (error == 0) {
         Sink sink(out);
-        const auto converter = MakeConverter(options, names);
-        error = Pump(in, false, *converter, sink, name, reported);
+        error = ConvertFile(in, false, options, names, sink, name, reported);
         if (error == 0) sink.Flush();
       }
     } catch (const cli::WriteError& failure) {
@@ -381,8 +417,7 @@ int RunStreamMode(const cli::Options& options) {
   int status = EachFile(
       options,
       [&](int fd, bool mayBlock, const std::string& name) {
-        const auto converter = MakeConverter(options, names);
-        return Pump(fd, mayBlock, *converter, sink, name, reported);
+        return ConvertFile(fd, mayBlock, options, names, sink, name, reported);
       },
       [] {});
   sink.Flush();

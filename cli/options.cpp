@@ -125,6 +125,7 @@ constexpr option kLongOptions[] = {
     {"depth", required_argument, nullptr, kDepth},
     {"exclude", required_argument, nullptr, kExclude},
     {"in-place", no_argument, nullptr, 'i'},
+    {"jobs", required_argument, nullptr, 'j'},
     {"rename", no_argument, nullptr, kRename},
     {"no-keep-extension", no_argument, nullptr, kNoKeepExtension},
     {"dry-run", no_argument, nullptr, 'n'},
@@ -243,7 +244,7 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
   optind = 0;
   opterr = 0;
   for (int option = 0;
-       (option = getopt_long(argc, argv, ":zhVd:f:wkinvr", kLongOptions, nullptr)) != -1;) {
+       (option = getopt_long(argc, argv, ":zhVd:f:wkij:nvr", kLongOptions, nullptr)) != -1;) {
     const std::string_view given = argv[optind - 1];
     switch (option) {
       case 'z':
@@ -313,6 +314,11 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
         break;
       case 'i':
         options.inPlace = true;
+        break;
+      case 'j':
+        if (!ReadCount(optarg, 1, options.jobs)) {
+          return "invalid number of jobs " + ShellQuote(optarg, true) + " (a number from 1)";
+        }
         break;
       case kRename:
         modes.push_back(Options::Mode::kRename);
@@ -395,6 +401,9 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
   }
   if (options.inPlace && (mode == Mode::kLines || mode == Mode::kRename)) {
     return "-i needs -d, --csv, -w or -k";
+  }
+  if (options.jobs != 0 && (mode == Mode::kLines || mode == Mode::kRename)) {
+    return "-j needs -d, --csv, -w or -k";
   }
   if (mode == Mode::kIdentifiers && options.conversion.kind == Conversion::Kind::kWords &&
       !affixesGiven) {

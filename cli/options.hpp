@@ -73,6 +73,8 @@ struct Options {
   bool header = false;             // only the first line or record
   bool hyphenated = false;         // -w: a hyphen inside an identifier joins it
   bool inPlace = false;
+  // -j: threads for a large regular file (0: one per processor).
+  std::size_t jobs = 0;
   JsonKeySettings json;
   RenameSettings rename;
   // "-" is standard input; never empty for kConvert but with --rename, where

@@ -2,6 +2,7 @@
 // JSON keys, and -i. The converters are fed in pieces cut everywhere, in
 // process; the tool runs as a process for what a user sees.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,9 +15,8 @@
 #include <tuple>
 #include <vector>
 
-#include "cli/field_converter.hpp"
-#include "cli/identifier_converter.hpp"
-#include "cli/json_keys.hpp"
+#include "cli/chunked_conversion.hpp"
+#include "cli/converter_for.hpp"
 #include "cli/options.hpp"
 #include "process.hpp"
 #include "random_text.hpp"
@@ -35,10 +35,8 @@ Outcome RunOn(const std::vector<std::string>& args, const std::string& input) {
   return testing_support::RunOnInput(kTool, args, input);
 }
 
-// What the converter for `args` gives for `input` fed whole, and checks that
-// every cut into two pieces, and a byte at a time, gives the same.
-std::string Converted(const std::vector<std::string>& args, const std::string& input,
-                      bool expectValid = true) {
+// The tool's options for `args` (a STYLE among them).
+cli::Options Parsed(const std::vector<std::string>& args) {
   std::vector<std::string> argv = {"caseconv"};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> pointers;
@@ -48,17 +46,25 @@ std::string Converted(const std::vector<std::string>& args, const std::string& i
   const std::string error =
       cli::ParseArguments(static_cast<int>(argv.size()), pointers.data(), options);
   EXPECT_EQ(error, "");
+  return options;
+}
+
+std::string Shown(const std::vector<cli::Diagnostic>& diagnostics) {
+  std::string report;
+  for (const auto& found : diagnostics) {
+    report += std::to_string(found.line) + ":" + std::to_string(found.column) + ": " +
+              found.message + "\n";
+  }
+  return report;
+}
+
+// What the converter for `args` gives for `input` fed whole, and checks that
+// every cut into two pieces, and a byte at a time, gives the same.
+std::string Converted(const std::vector<std::string>& args, const std::string& input,
+                      bool expectValid = true) {
+  const cli::Options options = Parsed(args);
   const cli::NameConverter names(options.conversion, options.words);
-  const auto make = [&]() -> std::unique_ptr<cli::StreamConverter> {
-    switch (options.mode) {
-      case cli::Options::Mode::kJsonKeys:
-        return std::make_unique<cli::JsonKeyConverter>(names, options.json);
-      case cli::Options::Mode::kIdentifiers:
-        return std::make_unique<cli::IdentifierConverter>(names, options.hyphenated);
-      default:
-        return std::make_unique<cli::FieldConverter>(names, options);
-    }
-  };
+  const auto make = [&] { return cli::ConverterFor(options, names); };
   const auto run = [&](const std::vector<std::string_view>& pieces) {
     const auto converter = make();
     std::string out;
@@ -67,12 +73,7 @@ std::string Converted(const std::vector<std::string>& args, const std::string& i
       if (!(ok = converter->Feed(piece, out))) break;
     }
     if (ok) ok = converter->Finish(out);
-    std::string report;
-    for (const auto& found : converter->TakeDiagnostics()) {
-      report += std::to_string(found.line) + ":" + std::to_string(found.column) + ": " +
-                found.message + "\n";
-    }
-    return std::make_tuple(ok, out, report);
+    return std::make_tuple(ok, out, Shown(converter->TakeDiagnostics()));
   };
   const auto whole = run({input});
   EXPECT_EQ(std::get<0>(whole), expectValid) << input << "\n" << std::get<2>(whole);
@@ -188,6 +189,134 @@ TEST(CliModes, LongInputsConvertWholeAsInPieces) {
     (void)Converted({"--csv", "--header", "-f", "1,3", "--joiner=,", "snake"}, records);
     (void)Converted({"-w", "snake"}, code);
     (void)Converted({"-w", "--hyphenated", "camel"}, code);
+  }
+}
+
+// What a converter, or a file's chunks, gave: the output and the reports.
+struct Conversion {
+  std::string out;
+  std::string report;
+  friend bool operator==(const Conversion&, const Conversion&) = default;
+};
+
+// A file converted in chunks by three workers.
+Conversion ConvertedInChunks(const std::vector<std::string>& args, const std::string& input) {
+  const cli::Options options = Parsed(args);
+  const cli::NameConverter names(options.conversion, options.words);
+  const TempFile file(input);
+  const int fd = ::open(file.path().c_str(), O_RDONLY | O_CLOEXEC);
+  EXPECT_GE(fd, 0);
+  std::string out;
+  std::string report;
+  cli::ChunkedConversion conversion;
+  conversion.workers = 3;
+  conversion.boundaryByte = cli::ChunkBoundaryByte(options);
+  conversion.make = [&](cli::JsonKeyCache& cache) {
+    return cli::ConverterFor(options, names, &cache);
+  };
+  conversion.write = [&](std::string_view bytes) { out += bytes; };
+  conversion.report = [&](const std::vector<cli::Diagnostic>& found) { report += Shown(found); };
+  EXPECT_EQ(cli::ConvertInChunks(fd, conversion), 0);
+  ::close(fd);
+  return {out, report};
+}
+
+// The same input fed whole to one converter, as the tool does a pipe.
+Conversion ConvertedWhole(const std::vector<std::string>& args, const std::string& input) {
+  const cli::Options options = Parsed(args);
+  const cli::NameConverter names(options.conversion, options.words);
+  const auto converter = cli::ConverterFor(options, names);
+  std::string out;
+  if (converter->Feed(input, out)) (void)converter->Finish(out);
+  return {out, Shown(converter->TakeDiagnostics())};
+}
+
+TEST(CliModes, LargeFilesConvertInChunksAsByOneConverter) {
+  std::mt19937 random(23);
+  // Pieces drawn until the text is `bytes` long, at least.
+  const auto drawn = [&](const std::vector<std::string>& pieces, std::size_t bytes) {
+    std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+    std::string text;
+    while (text.size() < bytes) text += pieces[pick(random)];
+    return text;
+  };
+  // NDJSON with lines that end elsewhere than after an object: top-level
+  // scalars, trailing white space, an array over two lines.
+  const std::vector<std::string> lines = {
+      "{\"userId\":1,\"firstName\":{\"aB\":[1,{\"xY\":\"v\\n\"}]},\"zZ\":-1.5e3}\n",
+      "{\"HTTPServer\":{\"keepMe\":{\"cD\":null}},\"\\u00e9T\":[]}\n",
+      "[{\"aB\":1},\n{\"cD\":[true,\"\xc3\xa9\"]}]\n",
+      "123\n",
+      "\"aB\"  \r\n",
+      "  {}\t\n",
+  };
+  // One document over many lines, keys at every depth; two of its last keys
+  // become one.
+  const auto pretty = [&](std::size_t bytes) {
+    std::string text = "{\n";
+    for (std::size_t item = 0; text.size() < bytes; ++item) {
+      text += "  \"item" + std::to_string(item) +
+              "Key\": {\n    \"userId\": 1,\n    \"tagList\": [\n      {\"aB\": \"x\"},\n"
+              "      2\n    ]\n  },\n";
+    }
+    return text + "  \"lastKey\": 1,\n  \"last_key\": 2\n}\n";
+  };
+  // Records of four fields, some quoted over lines.
+  const auto csv = [&](std::size_t bytes) {
+    const std::vector<std::string> fields = {
+        "fooBar,",      "HTTPServer,",         ",",
+        "\"a,b\",",     "\"say \"\"hi\"\"\",", "\"two\nlinesHere\",",
+        "\"cr\r\nlf\","};
+    std::string text;
+    while (text.size() < bytes) {
+      for (int field = 0; field < 3; ++field) text += drawn(fields, 1);
+      text += random() % 2 == 0 ? "lastOne\n" : "\"last\nOne\"\r\n";
+    }
+    return text;
+  };
+  const std::vector<std::string> codePieces = {
+      "userId", " = ",         "getValue",  "(0x1F, ", "x-y", "__init__", "\r\n",
+      "\n",     "\xc3\xa9tat", "e\xcc\x81", "\xff",    "9aB", ";"};
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    bool reports;  // a collision or a fault is planted
+  };
+  const Case cases[] = {
+      {{"-k", "snake"},
+       drawn(lines, 900'000) + "{\"aB\":1,\"a_b\":2}\n" + drawn(lines, 200'000),
+       true},
+      {{"-k", "snake"}, drawn(lines, 600'000) + "{\"aB\":tru}\n" + drawn(lines, 600'000), true},
+      {{"-k", "camel"},
+       pretty(700'000) + drawn(lines, 500'000) + pretty(300'000) + drawn(lines, 100'000) +
+           "{\"zZ\":1}",
+       true},
+      {{"-k", "snake"},
+       drawn(lines, 300'000) + "{\"aB\":\"" + std::string(400'000, 'x') + "\"}\n" +
+           drawn(lines, 300'000) + "{\"aB\":",
+       true},
+      // A line longer than a chunk, cut between texts: the chunk after the
+      // cut starts at a boundary but not at a line's start.
+      {{"-k", "snake"},
+       drawn({"{\"aB\":1}        "}, 400'000) + "{\"aB\":1,\"a_b\":2}\n" + drawn(lines, 1000),
+       true},
+      {{"-k", "snake", "--depth=1", "--exclude=keepMe"}, drawn(lines, 700'000), false},
+      {{"--csv", "snake"}, csv(700'000), false},
+      {{"--csv", "-f", "2", "kebab"}, csv(600'000) + "\"a\"b\n" + csv(100), true},
+      {{"-d", ",", "-z", "camel"},
+       drawn({"fooBar", ",", "a\nbC", std::string(1, '\0')}, 600'000),
+       false},
+      {{"-w", "snake"}, drawn(codePieces, 700'000), false},
+      {{"-w", "--hyphenated", "camel"}, drawn(codePieces, 600'000), false},
+  };
+  for (const Case& c : cases) {
+    const Conversion whole = ConvertedWhole(c.args, c.input);
+    const Conversion chunked = ConvertedInChunks(c.args, c.input);
+    EXPECT_TRUE(chunked.out == whole.out) << c.args[0] << " " << c.args[1];
+    EXPECT_EQ(chunked.report, whole.report) << c.args[0] << " " << c.args[1];
+    // Not two empty outputs alike, nor a fault missed by both.
+    EXPECT_GT(whole.out.size(), 100'000U);
+    EXPECT_EQ(!whole.report.empty(), c.reports) << whole.report;
   }
 }
 
@@ -330,6 +459,32 @@ testing_support::RunOptions HostProgram() {
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(CliModes, ToolConvertsALargeFileOnThreadsAsOnOne) {
+  std::string records;
+  for (int i = 0; records.size() < 1'500'000; ++i) {
+    records += "{\"userId\":" + std::to_string(i) + ",\"tagList\":[{\"aB\":\"x\"}]}\n";
+  }
+  const TempFile collision(records + "{\"aB\":1,\"a_b\":2}\n" + records);
+  const Outcome threads = testing_support::Run(kTool, {"-j", "4", "-k", "snake", collision.path()});
+  const Outcome one = testing_support::Run(kTool, {"-j", "1", "-k", "snake", collision.path()});
+  EXPECT_EQ(threads.exitCode, 1);
+  EXPECT_TRUE(threads.out == one.out);
+  EXPECT_EQ(threads.err, one.err);
+  EXPECT_NE(
+      one.err.find(":" + std::to_string(std::count(records.begin(), records.end(), '\n') + 1) +
+                   ":9: keys \"aB\" and \"a_b\" both become \"a_b\""),
+      std::string::npos)
+      << one.err;
+
+  // -i too: the file as the tool converts it on one thread.
+  const TempFile inPlace(records);
+  const Outcome expected = testing_support::Run(kTool, {"-j", "1", "-k", "snake", inPlace.path()});
+  const Outcome rewritten = testing_support::Run(kTool, {"-i", "-k", "snake", inPlace.path()});
+  EXPECT_EQ(rewritten.exitCode, 0) << rewritten.err;
+  EXPECT_TRUE(Slurp(inPlace.path()) == expected.out);
+  EXPECT_NE(expected.out, records);
 }
 
 TEST(CliModes, InPlaceRewritesOnlyWhatConvertedWhole) {
@@ -520,7 +675,8 @@ TEST(CliModes, ModeUsageErrors) {
       {"-k", "-w", "snake"},        {"-f", "1", "snake"},       {"--header", "snake"},
       {"--depth=0", "-k", "snake"}, {"--exclude=a", "snake"},   {"-i", "-k", "snake"},
       {"-i", "snake", "x"},         {"-d", "ab", "snake"},      {"-d", ",", "-f", "3-1", "snake"},
-      {"--hyphenated", "snake"},    {"-i", "-k", "snake", "-"},
+      {"--hyphenated", "snake"},    {"-i", "-k", "snake", "-"}, {"-j", "0", "-k", "snake"},
+      {"-j", "2", "snake"},
   };
   for (const auto& args : wrong) {
     const Outcome outcome = RunOn(args, "");

@@ -1,0 +1,227 @@
+#include "cli/chunked_conversion.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+
+namespace cli {
+namespace {
+
+struct Chunk {
+  std::string input;
+  bool atLineStart = false;  // after a boundary byte, or the file's start
+  // Whether a worker converts it: it starts after a boundary byte, and the
+  // chunks before did not seem to end inside a text.
+  bool convert = false;
+  // What the worker found.
+  std::size_t lines = 0;  // line ends in the input
+  std::string output;
+  std::vector<Diagnostic> diagnostics;
+  bool ok = true;
+  bool endsAtBoundary = false;
+  std::exception_ptr failure;
+  std::atomic<bool> done{false};
+};
+
+class Workers {
+ public:
+  Workers(unsigned count, const ChunkedConversion& conversion) : conversion_(conversion) {
+    threads_.reserve(count);
+    for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { Work(); });
+  }
+  Workers(const Workers&) = delete;
+  Workers& operator=(const Workers&) = delete;
+  ~Workers() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    // The threads are joined as threads_ goes, first of the members.
+  }
+
+  void Submit(Chunk& chunk) {
+    {
+      const std::lock_guard lock(mutex_);
+      queue_.push_back(&chunk);
+    }
+    wake_.notify_one();
+  }
+
+ private:
+  void Work() {
+    JsonKeyCache cache;
+    for (;;) {
+      Chunk* chunk = nullptr;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        if (stopping_) return;
+        chunk = queue_.front();
+        queue_.pop_front();
+      }
+      Convert(*chunk, cache);
+      chunk->done.store(true, std::memory_order_release);
+      chunk->done.notify_one();
+    }
+  }
+
+  void Convert(Chunk& chunk, JsonKeyCache& cache) const {
+    chunk.lines =
+        static_cast<std::size_t>(std::count(chunk.input.begin(), chunk.input.end(), '\n'));
+    chunk.output.clear();
+    chunk.diagnostics.clear();
+    chunk.failure = nullptr;
+    if (!chunk.convert) return;
+    try {
+      const auto converter = conversion_.make(cache);
+      chunk.ok = converter->Feed(chunk.input, chunk.output);
+      chunk.endsAtBoundary = chunk.ok && converter->AtBoundary();
+      chunk.diagnostics = converter->TakeDiagnostics();
+    } catch (...) {
+      chunk.failure = std::current_exception();
+    }
+  }
+
+  const ChunkedConversion& conversion_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Chunk*> queue_;
+  bool stopping_ = false;
+  std::vector<std::jthread> threads_;
+};
+
+std::vector<Diagnostic> PlacedAfter(std::size_t linesBefore, std::vector<Diagnostic> found) {
+  for (Diagnostic& diagnostic : found) {
+    if (diagnostic.line != 0) diagnostic.line += linesBefore;
+  }
+  return found;
+}
+
+// Reads into `chunk` what `carry` holds and what follows in the file, up to
+// a chunk's size, and cuts it after its last boundary byte, the rest carried
+// to the next. Returns the errno of a failed read, or 0; `end` is set at the
+// end of the file or a failed read, `cut` when the chunk ends after a
+// boundary byte.
+int Fill(int fd, char boundaryByte, std::string& carry, Chunk& chunk, bool& end, bool& cut) {
+  std::string& input = chunk.input;
+  input.assign(carry);
+  carry.clear();
+  const std::size_t held = input.size();
+  input.resize(kChunkBytes);
+  ssize_t got = 0;
+  do {
+    got = ::read(fd, input.data() + held, kChunkBytes - held);
+  } while (got < 0 && errno == EINTR);
+  const int error = got < 0 ? errno : 0;
+  end = got <= 0;
+  input.resize(held + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+  cut = false;
+  if (end) return error;
+  if (const std::size_t last = input.rfind(boundaryByte); last != std::string::npos) {
+    carry.assign(input, last + 1);
+    input.resize(last + 1);
+    cut = true;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int ConvertInChunks(int fd, const ChunkedConversion& conversion) {
+  // Room for the chunks in flight, and the one before the oldest, which may
+  // have to be read again.
+  std::vector<Chunk> ring(std::size_t{conversion.workers} + 3);
+  Workers workers(conversion.workers, conversion);
+
+  std::string carry;
+  bool end = false;
+  bool startsAtBoundaryByte = true;  // the next chunk to read
+  std::size_t read = 0;              // chunks read so far
+  std::size_t taken = 0;             // chunks whose output is written
+
+  // The converter that has read everything so far, while chunks go on from
+  // one another; the line its input began on.
+  JsonKeyCache cache;
+  std::unique_ptr<StreamConverter> inOrder;
+  std::size_t inOrderLinesBefore = 0;
+  std::size_t linesBefore = 0;  // before the next chunk to take
+  bool insideText = false;      // where the chunks taken so far end
+  const Chunk* previous = nullptr;
+  std::string output;
+
+  // A converter in order. Unless the chunks so far end at a boundary and at
+  // a line's start, it reads the previous chunk again first: that chunk was
+  // converted by a worker from a boundary, so this gives the state at its
+  // end, and places what follows.
+  const auto startInOrder = [&](bool atLineStart) {
+    inOrder = conversion.make(cache);
+    inOrderLinesBefore = linesBefore;
+    if ((!insideText && atLineStart) || previous == nullptr) return;
+    inOrderLinesBefore -= previous->lines;
+    std::string ignored;
+    (void)inOrder->Feed(previous->input, ignored);
+    (void)inOrder->TakeDiagnostics();
+  };
+
+  int readError = 0;
+  for (;;) {
+    while (!end && read - taken < ring.size() - 1) {
+      Chunk& chunk = ring[read % ring.size()];
+      bool cut = false;
+      // What was read before a failed read is still converted and written.
+      readError = Fill(fd, conversion.boundaryByte, carry, chunk, end, cut);
+      if (chunk.input.empty()) break;
+      chunk.atLineStart = startsAtBoundaryByte;
+      chunk.convert = startsAtBoundaryByte && !insideText;
+      startsAtBoundaryByte = cut;
+      chunk.done.store(false, std::memory_order_relaxed);
+      workers.Submit(chunk);
+      ++read;
+    }
+    if (taken == read) break;
+
+    Chunk& chunk = ring[taken % ring.size()];
+    chunk.done.wait(false, std::memory_order_acquire);
+    if (chunk.failure) std::rethrow_exception(chunk.failure);
+    bool ok = true;
+    if (chunk.convert && !insideText) {
+      inOrder.reset();
+      conversion.write(chunk.output);
+      conversion.report(PlacedAfter(linesBefore, std::move(chunk.diagnostics)));
+      ok = chunk.ok;
+      insideText = !chunk.endsAtBoundary;
+    } else {
+      if (!inOrder) startInOrder(chunk.atLineStart);
+      output.clear();
+      ok = inOrder->Feed(chunk.input, output);
+      conversion.write(output);
+      conversion.report(PlacedAfter(inOrderLinesBefore, inOrder->TakeDiagnostics()));
+      insideText = !inOrder->AtBoundary();
+    }
+    linesBefore += chunk.lines;
+    previous = &chunk;
+    ++taken;
+    if (!ok) return 0;
+  }
+
+  if (readError != 0) return readError;
+  if (!inOrder) startInOrder(true);
+  output.clear();
+  (void)inOrder->Finish(output);
+  conversion.write(output);
+  conversion.report(PlacedAfter(inOrderLinesBefore, inOrder->TakeDiagnostics()));
+  return 0;
+}
+
+}  // namespace cli
