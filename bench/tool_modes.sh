@@ -5,7 +5,9 @@
 #
 #   -k over NDJSON      snake -> camel against camelcase-keys (deep), camel ->
 #                       snake against humps' decamelizeKeys, and against jq's
-#                       walk (on a slice: jq takes minutes on the whole)
+#                       walk (on a 16 MiB slice: jq takes minutes on the
+#                       whole; a smaller one would time our start-up more
+#                       than our conversion)
 #   --csv --header      over a CSV file, against cat
 #   -d , and -w         snake over camelCase fields and C-like code, against
 #                       perl -pe 's/([a-z0-9])([A-Z])/$1_\l$2/g'
@@ -34,7 +36,7 @@ fi
 echo "== making the data (fixed seeds)"
 "$python" bench/ndjson_corpus.py $((ndjson_mib << 20)) snake >"$work/snake.ndjson"
 "$python" bench/ndjson_corpus.py $((ndjson_mib << 20)) camel >"$work/camel.ndjson"
-head -c $((4 << 20)) "$work/snake.ndjson" | sed '$d' >"$work/slice.ndjson"
+head -c $((16 << 20)) "$work/snake.ndjson" | sed '$d' >"$work/slice.ndjson"
 "$python" - "$work" "$csv_mib" <<'EOF'
 import random, sys
 work, csv_mib = sys.argv[1], int(sys.argv[2])
@@ -116,7 +118,7 @@ ratio "-k camel / camelcase-keys" "$(get "$work/json.txt" camelcase-keys)" \
   "$(get "$work/json.txt" "caseconv -k camel")" ">= 40"
 ratio "-k snake / humps" "$(get "$work/json.txt" humps)" \
   "$(get "$work/json.txt" "caseconv -k snake")" ">= 40"
-ratio "-k camel / jq walk (4 MiB slice)" "$(get "$work/json.txt" jq)" \
+ratio "-k camel / jq walk (16 MiB slice)" "$(get "$work/json.txt" jq)" \
   "$(get "$work/json.txt" "caseconv -k camel (slice)")" ">= 1000"
 ratio "--csv --header / cat (cat's speed / ours)" "$(get "$work/csv.txt" cat)" \
   "$(get "$work/csv.txt" "caseconv --csv --header")" ">= 0.67 (within 1.5 x)"
