@@ -113,22 +113,23 @@ std::vector<Diagnostic> PlacedAfter(std::size_t linesBefore, std::vector<Diagnos
 // to the next. Returns the errno of a failed read, or 0; `end` is set at the
 // end of the file or a failed read, `cut` when the chunk ends after a
 // boundary byte.
-int Fill(int fd, char boundaryByte, std::string& carry, Chunk& chunk, bool& end, bool& cut) {
+int Fill(int fd, const ChunkedConversion& conversion, std::string& carry, Chunk& chunk, bool& end,
+         bool& cut) {
   std::string& input = chunk.input;
   input.assign(carry);
   carry.clear();
   const std::size_t held = input.size();
-  input.resize(kChunkBytes);
+  input.resize(conversion.chunkBytes);
   ssize_t got = 0;
   do {
-    got = ::read(fd, input.data() + held, kChunkBytes - held);
+    got = ::read(fd, input.data() + held, conversion.chunkBytes - held);
   } while (got < 0 && errno == EINTR);
   const int error = got < 0 ? errno : 0;
   end = got <= 0;
   input.resize(held + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
   cut = false;
   if (end) return error;
-  if (const std::size_t last = input.rfind(boundaryByte); last != std::string::npos) {
+  if (const std::size_t last = input.rfind(conversion.boundaryByte); last != std::string::npos) {
     carry.assign(input, last + 1);
     input.resize(last + 1);
     cut = true;
@@ -180,7 +181,7 @@ int ConvertInChunks(int fd, const ChunkedConversion& conversion) {
       Chunk& chunk = ring[read % ring.size()];
       bool cut = false;
       // What was read before a failed read is still converted and written.
-      readError = Fill(fd, conversion.boundaryByte, carry, chunk, end, cut);
+      readError = Fill(fd, conversion, carry, chunk, end, cut);
       if (chunk.input.empty()) break;
       chunk.atLineStart = startsAtBoundaryByte;
       chunk.convert = startsAtBoundaryByte && !insideText;

@@ -30,6 +30,7 @@ inline constexpr std::size_t kChunkBytes = std::size_t{128} << 10;
 
 struct ChunkedConversion {
   unsigned workers = 2;
+  std::size_t chunkBytes = kChunkBytes;
   // Chunks end after this byte where they can.
   char boundaryByte = '\n';
   // A converter made new, with the cache of the thread that uses it.

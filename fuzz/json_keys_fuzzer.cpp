@@ -2,17 +2,26 @@
 // bytes, the streaming converter must accept exactly what a plain recursive
 // parser written here accepts, and then write every byte that is not a key
 // as it was and every key as the library converts it; its output must be
-// JSON again. The input is fed in two pieces, cut where its first byte says.
+// JSON again. The input is fed in two pieces, cut where its first byte says;
+// read from a file in chunks (their size from that byte too) on two
+// threads, it must give the same output and reports.
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/utf8.hpp"
+#include "base/write_all.hpp"
+#include "cli/chunked_conversion.hpp"
 #include "cli/json_keys.hpp"
 #include "cli/name_converter.hpp"
 #include "styles/styles.hpp"
@@ -233,6 +242,38 @@ class Oracle {
   bool loneSurrogate_ = false;
 };
 
+std::string Shown(const std::vector<cli::Diagnostic>& diagnostics) {
+  std::string shown;
+  for (const cli::Diagnostic& found : diagnostics) {
+    shown += std::to_string(found.line) + ":" + std::to_string(found.column) + ": " +
+             found.message + "\n";
+  }
+  return shown;
+}
+
+// The input read from a file in chunks of `chunkBytes`: the output, then
+// the reports.
+std::string ConvertedInChunks(std::string_view input, std::size_t chunkBytes,
+                              const cli::NameConverter& names,
+                              const cli::JsonKeySettings& settings) {
+  const int fd = ::memfd_create("json-keys-fuzzer", MFD_CLOEXEC);
+  Require(fd >= 0 && caseconv::base::WriteAll(fd, input) == 0 && ::lseek(fd, 0, SEEK_SET) == 0,
+          "cannot make a file of the input", input);
+  std::string out;
+  std::string reports;
+  cli::ChunkedConversion conversion;
+  conversion.workers = 2;
+  conversion.chunkBytes = chunkBytes;
+  conversion.make = [&](cli::JsonKeyCache& cache) {
+    return std::make_unique<cli::JsonKeyConverter>(names, settings, &cache);
+  };
+  conversion.write = [&](std::string_view bytes) { out += bytes; };
+  conversion.report = [&](const std::vector<cli::Diagnostic>& found) { reports += Shown(found); };
+  Require(cli::ConvertInChunks(fd, conversion) == 0, "a read failed", input);
+  ::close(fd);
+  return out + "\n" + reports;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -258,6 +299,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool accepted = converter.Feed(input.substr(0, cut), out);
   if (accepted) accepted = converter.Feed(input.substr(cut), out);
   if (accepted) accepted = converter.Finish(out);
+  Require(ConvertedInChunks(input, 1 + control % 29, names, settings) ==
+              out + "\n" + Shown(converter.TakeDiagnostics()),
+          "in chunks, the output or the reports differ", input);
 
   Oracle oracle(input, names);
   const std::optional<std::string> expected = oracle.Run();

@@ -196,11 +196,11 @@ TEST(CliModes, LongInputsConvertWholeAsInPieces) {
 struct Conversion {
   std::string out;
   std::string report;
-  friend bool operator==(const Conversion&, const Conversion&) = default;
 };
 
-// A file converted in chunks by three workers.
-Conversion ConvertedInChunks(const std::vector<std::string>& args, const std::string& input) {
+// A file converted in chunks of `chunkBytes` by three workers.
+Conversion ConvertedInChunks(const std::vector<std::string>& args, const std::string& input,
+                             std::size_t chunkBytes) {
   const cli::Options options = Parsed(args);
   const cli::NameConverter names(options.conversion, options.words);
   const TempFile file(input);
@@ -210,6 +210,7 @@ Conversion ConvertedInChunks(const std::vector<std::string>& args, const std::st
   std::string report;
   cli::ChunkedConversion conversion;
   conversion.workers = 3;
+  conversion.chunkBytes = chunkBytes;
   conversion.boundaryByte = cli::ChunkBoundaryByte(options);
   conversion.make = [&](cli::JsonKeyCache& cache) {
     return cli::ConverterFor(options, names, &cache);
@@ -311,12 +312,15 @@ TEST(CliModes, LargeFilesConvertInChunksAsByOneConverter) {
   };
   for (const Case& c : cases) {
     const Conversion whole = ConvertedWhole(c.args, c.input);
-    const Conversion chunked = ConvertedInChunks(c.args, c.input);
-    EXPECT_TRUE(chunked.out == whole.out) << c.args[0] << " " << c.args[1];
-    EXPECT_EQ(chunked.report, whole.report) << c.args[0] << " " << c.args[1];
     // Not two empty outputs alike, nor a fault missed by both.
     EXPECT_GT(whole.out.size(), 100'000U);
     EXPECT_EQ(!whole.report.empty(), c.reports) << whole.report;
+    // The tool's chunks, and small ones, which cut far more places.
+    for (const std::size_t chunkBytes : {cli::kChunkBytes, std::size_t{4093}}) {
+      const Conversion chunked = ConvertedInChunks(c.args, c.input, chunkBytes);
+      EXPECT_TRUE(chunked.out == whole.out) << c.args[0] << " " << c.args[1] << " " << chunkBytes;
+      EXPECT_EQ(chunked.report, whole.report) << c.args[0] << " " << c.args[1] << " " << chunkBytes;
+    }
   }
 }
 
