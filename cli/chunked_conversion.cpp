@@ -58,6 +58,20 @@ class Workers {
     wake_.notify_one();
   }
 
+  // Converts the oldest chunk no thread has taken yet, on the caller's
+  // thread; false if there is none.
+  bool ConvertOne(JsonKeyCache& cache) {
+    Chunk* chunk = nullptr;
+    {
+      const std::lock_guard lock(mutex_);
+      if (queue_.empty()) return false;
+      chunk = queue_.front();
+      queue_.pop_front();
+    }
+    ConvertAndTell(*chunk, cache);
+    return true;
+  }
+
  private:
   void Work() {
     JsonKeyCache cache;
@@ -70,10 +84,14 @@ class Workers {
         chunk = queue_.front();
         queue_.pop_front();
       }
-      Convert(*chunk, cache);
-      chunk->done.store(true, std::memory_order_release);
-      chunk->done.notify_one();
+      ConvertAndTell(*chunk, cache);
     }
+  }
+
+  void ConvertAndTell(Chunk& chunk, JsonKeyCache& cache) const {
+    Convert(chunk, cache);
+    chunk.done.store(true, std::memory_order_release);
+    chunk.done.notify_one();
   }
 
   void Convert(Chunk& chunk, JsonKeyCache& cache) const {
@@ -142,8 +160,9 @@ int Fill(int fd, const ChunkedConversion& conversion, std::string& carry, Chunk&
 int ConvertInChunks(int fd, const ChunkedConversion& conversion) {
   // Room for the chunks in flight, and the one before the oldest, which may
   // have to be read again.
-  std::vector<Chunk> ring(std::size_t{conversion.workers} + 3);
-  Workers workers(conversion.workers, conversion);
+  std::vector<Chunk> ring(std::size_t{conversion.threads} + 3);
+  // This thread converts too, while the chunk it waits for is not taken.
+  Workers workers(conversion.threads - 1, conversion);
 
   std::string carry;
   bool end = false;
@@ -193,7 +212,9 @@ int ConvertInChunks(int fd, const ChunkedConversion& conversion) {
     if (taken == read) break;
 
     Chunk& chunk = ring[taken % ring.size()];
-    chunk.done.wait(false, std::memory_order_acquire);
+    while (!chunk.done.load(std::memory_order_acquire)) {
+      if (!workers.ConvertOne(cache)) chunk.done.wait(false, std::memory_order_acquire);
+    }
     if (chunk.failure) std::rethrow_exception(chunk.failure);
     bool ok = true;
     if (chunk.convert && !insideText) {

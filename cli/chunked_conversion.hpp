@@ -29,7 +29,8 @@ namespace cli {
 inline constexpr std::size_t kChunkBytes = std::size_t{128} << 10;
 
 struct ChunkedConversion {
-  unsigned workers = 2;
+  // The threads that convert chunks, the caller's among them: at least 2.
+  unsigned threads = 2;
   std::size_t chunkBytes = kChunkBytes;
   // Chunks end after this byte where they can.
   char boundaryByte = '\n';

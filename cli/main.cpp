@@ -261,7 +261,7 @@ int Pump(int fd, bool mayBlock, cli::StreamConverter& converter, Sink& sink,
 // The threads for one file: -j's number, or one per processor this process
 // may run on, at most 8 (more gained little here); never more than there
 // are processors.
-unsigned WorkersFor(const cli::Options& options) {
+unsigned ThreadsFor(const cli::Options& options) {
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
   const int processors = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0
@@ -285,14 +285,14 @@ bool WorthChunks(int fd) {
 int ConvertFile(int fd, bool mayBlock, const cli::Options& options, const cli::NameConverter& names,
                 Sink& sink, const std::string& name, bool& reported) {
   // Past --header's record everything is copied as it is: no work to share.
-  const unsigned workers = mayBlock || options.header ? 1 : WorkersFor(options);
-  if (workers < 2 || !WorthChunks(fd)) {
+  const unsigned threads = mayBlock || options.header ? 1 : ThreadsFor(options);
+  if (threads < 2 || !WorthChunks(fd)) {
     const auto converter = cli::ConverterFor(options, names);
     return Pump(fd, mayBlock, *converter, sink, name, reported);
   }
   sink.Flush();
   cli::ChunkedConversion conversion;
-  conversion.workers = workers;
+  conversion.threads = threads;
   conversion.boundaryByte = cli::ChunkBoundaryByte(options);
   conversion.make = [&](cli::JsonKeyCache& cache) {
     return cli::ConverterFor(options, names, &cache);

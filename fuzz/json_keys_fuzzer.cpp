@@ -262,7 +262,7 @@ std::string ConvertedInChunks(std::string_view input, std::size_t chunkBytes,
   std::string out;
   std::string reports;
   cli::ChunkedConversion conversion;
-  conversion.workers = 2;
+  conversion.threads = 2;
   conversion.chunkBytes = chunkBytes;
   conversion.make = [&](cli::JsonKeyCache& cache) {
     return std::make_unique<cli::JsonKeyConverter>(names, settings, &cache);

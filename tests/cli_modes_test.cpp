@@ -209,7 +209,7 @@ Conversion ConvertedInChunks(const std::vector<std::string>& args, const std::st
   std::string out;
   std::string report;
   cli::ChunkedConversion conversion;
-  conversion.workers = 3;
+  conversion.threads = 3;
   conversion.chunkBytes = chunkBytes;
   conversion.boundaryByte = cli::ChunkBoundaryByte(options);
   conversion.make = [&](cli::JsonKeyCache& cache) {
