@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -17,8 +21,33 @@
 namespace cli {
 namespace {
 
+// The line ends in `text`, sixteen bytes at a time where SSE2 serves.
+std::size_t LineEndsIn(std::string_view text) noexcept {
+  std::size_t count = 0;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i newline = _mm_set1_epi8('\n');
+  while (i + 16 <= text.size()) {
+    // Per byte lane, up to 255 blocks' counts, then summed.
+    __m128i lanes = _mm_setzero_si128();
+    for (int blocks = 0; blocks < 255 && i + 16 <= text.size(); ++blocks, i += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(block, newline));
+    }
+    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+             static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
+  }
+#endif
+  for (; i < text.size(); ++i) count += text[i] == '\n' ? 1 : 0;
+  return count;
+}
+
 struct Chunk {
-  std::string input;
+  // Room for a chunk's bytes, made once: the first `size` are the chunk.
+  std::unique_ptr<char[]> bytes;
+  std::size_t size = 0;
+  [[nodiscard]] std::string_view Input() const noexcept { return {bytes.get(), size}; }
   bool atLineStart = false;  // after a boundary byte, or the file's start
   // Whether a worker converts it: it starts after a boundary byte, and the
   // chunks before did not seem to end inside a text.
@@ -95,15 +124,14 @@ class Workers {
   }
 
   void Convert(Chunk& chunk, JsonKeyCache& cache) const {
-    chunk.lines =
-        static_cast<std::size_t>(std::count(chunk.input.begin(), chunk.input.end(), '\n'));
+    chunk.lines = LineEndsIn(chunk.Input());
     chunk.output.clear();
     chunk.diagnostics.clear();
     chunk.failure = nullptr;
     if (!chunk.convert) return;
     try {
       const auto converter = conversion_.make(cache);
-      chunk.ok = converter->Feed(chunk.input, chunk.output);
+      chunk.ok = converter->Feed(chunk.Input(), chunk.output);
       chunk.endsAtBoundary = chunk.ok && converter->AtBoundary();
       chunk.diagnostics = converter->TakeDiagnostics();
     } catch (...) {
@@ -133,23 +161,24 @@ std::vector<Diagnostic> PlacedAfter(std::size_t linesBefore, std::vector<Diagnos
 // boundary byte.
 int Fill(int fd, const ChunkedConversion& conversion, std::string& carry, Chunk& chunk, bool& end,
          bool& cut) {
-  std::string& input = chunk.input;
-  input.assign(carry);
+  if (!chunk.bytes) chunk.bytes = std::make_unique_for_overwrite<char[]>(conversion.chunkBytes);
+  char* const bytes = chunk.bytes.get();
+  (void)carry.copy(bytes, carry.size());
+  const std::size_t held = carry.size();
   carry.clear();
-  const std::size_t held = input.size();
-  input.resize(conversion.chunkBytes);
   ssize_t got = 0;
   do {
-    got = ::read(fd, input.data() + held, conversion.chunkBytes - held);
+    got = ::read(fd, bytes + held, conversion.chunkBytes - held);
   } while (got < 0 && errno == EINTR);
   const int error = got < 0 ? errno : 0;
   end = got <= 0;
-  input.resize(held + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+  chunk.size = held + static_cast<std::size_t>(std::max<ssize_t>(got, 0));
   cut = false;
   if (end) return error;
-  if (const std::size_t last = input.rfind(conversion.boundaryByte); last != std::string::npos) {
-    carry.assign(input, last + 1);
-    input.resize(last + 1);
+  if (const void* last = ::memrchr(bytes, conversion.boundaryByte, chunk.size); last != nullptr) {
+    const std::size_t kept = static_cast<std::size_t>(static_cast<const char*>(last) - bytes) + 1;
+    carry.assign(bytes + kept, chunk.size - kept);
+    chunk.size = kept;
     cut = true;
   }
   return 0;
@@ -190,7 +219,7 @@ int ConvertInChunks(int fd, const ChunkedConversion& conversion) {
     if ((!insideText && atLineStart) || previous == nullptr) return;
     inOrderLinesBefore -= previous->lines;
     std::string ignored;
-    (void)inOrder->Feed(previous->input, ignored);
+    (void)inOrder->Feed(previous->Input(), ignored);
     (void)inOrder->TakeDiagnostics();
   };
 
@@ -201,7 +230,7 @@ int ConvertInChunks(int fd, const ChunkedConversion& conversion) {
       bool cut = false;
       // What was read before a failed read is still converted and written.
       readError = Fill(fd, conversion, carry, chunk, end, cut);
-      if (chunk.input.empty()) break;
+      if (chunk.size == 0) break;
       chunk.atLineStart = startsAtBoundaryByte;
       chunk.convert = startsAtBoundaryByte && !insideText;
       startsAtBoundaryByte = cut;
@@ -226,7 +255,7 @@ int ConvertInChunks(int fd, const ChunkedConversion& conversion) {
     } else {
       if (!inOrder) startInOrder(chunk.atLineStart);
       output.clear();
-      ok = inOrder->Feed(chunk.input, output);
+      ok = inOrder->Feed(chunk.Input(), output);
       conversion.write(output);
       conversion.report(PlacedAfter(inOrderLinesBefore, inOrder->TakeDiagnostics()));
       insideText = !inOrder->AtBoundary();
