@@ -44,15 +44,16 @@ std::size_t LineEndsIn(std::string_view text) noexcept {
 }
 
 struct Chunk {
+  [[nodiscard]] std::string_view Input() const noexcept { return {bytes.get(), size}; }
+
   // Room for a chunk's bytes, made once: the first `size` are the chunk.
   std::unique_ptr<char[]> bytes;
   std::size_t size = 0;
-  [[nodiscard]] std::string_view Input() const noexcept { return {bytes.get(), size}; }
   bool atLineStart = false;  // after a boundary byte, or the file's start
-  // Whether a worker converts it: it starts after a boundary byte, and the
+  // Whether it is converted apart: it starts after a boundary byte, and the
   // chunks before did not seem to end inside a text.
   bool convert = false;
-  // What the worker found.
+  // What converting it apart found.
   std::size_t lines = 0;  // line ends in the input
   std::string output;
   std::vector<Diagnostic> diagnostics;
@@ -211,8 +212,8 @@ int ConvertInChunks(int fd, const ChunkedConversion& conversion) {
 
   // A converter in order. Unless the chunks so far end at a boundary and at
   // a line's start, it reads the previous chunk again first: that chunk was
-  // converted by a worker from a boundary, so this gives the state at its
-  // end, and places what follows.
+  // converted apart from a boundary, so this gives the state at its end, and
+  // places what follows.
   const auto startInOrder = [&](bool atLineStart) {
     inOrder = conversion.make(cache);
     inOrderLinesBefore = linesBefore;

@@ -2,8 +2,9 @@
 // reports as one converter fed the whole file.
 //
 // The file is read in chunks, each cut after its last line end (or the byte
-// that ends records) where it has one. A worker converts each chunk with a
-// converter made new, as if the chunk began the input. The chunks are taken
+// that ends records) where it has one. Each chunk is converted, by a worker
+// or by the reading thread while it waits, with a converter made new, as if
+// the chunk began the input. The chunks are taken
 // in order: a chunk's output stands when the converter before it ended at a
 // boundary (between JSON texts, at a record's start, outside an identifier);
 // otherwise (a JSON text or a quoted CSV field going on over lines) that

@@ -259,8 +259,10 @@ int Pump(int fd, bool mayBlock, cli::StreamConverter& converter, Sink& sink,
 }
 
 // The threads for one file: -j's number, or one per processor this process
-// may run on, at most 8 (more gained little here); never more than there
-// are processors.
+// may run on, at most kDefaultMaxThreads; never more than there are
+// processors.
+constexpr std::size_t kDefaultMaxThreads = 8;  // more gained little here
+
 unsigned ThreadsFor(const cli::Options& options) {
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
@@ -268,7 +270,8 @@ unsigned ThreadsFor(const cli::Options& options) {
                              ? CPU_COUNT(&allowed)
                              : static_cast<int>(std::thread::hardware_concurrency());
   const auto available = static_cast<std::size_t>(std::max(processors, 1));
-  return static_cast<unsigned>(std::min(options.jobs != 0 ? options.jobs : 8, available));
+  return static_cast<unsigned>(
+      std::min(options.jobs != 0 ? options.jobs : kDefaultMaxThreads, available));
 }
 
 // Whether what is left of fd is a regular file of a few chunks at least.
