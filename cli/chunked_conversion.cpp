@@ -15,6 +15,7 @@
 #include <exception>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -56,7 +57,7 @@ struct Chunk {
   // What converting it apart found.
   std::size_t lines = 0;  // line ends in the input
   std::string output;
-  std::vector<Diagnostic> diagnostics;
+  std::vector<formats::Report> reports;
   bool ok = true;
   bool endsAtBoundary = false;
   std::exception_ptr failure;
@@ -67,7 +68,12 @@ class Workers {
  public:
   Workers(unsigned count, const ChunkedConversion& conversion) : conversion_(conversion) {
     threads_.reserve(count);
-    for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { Work(); });
+    try {
+      for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+      // No room for another thread (an address-space limit, a thread cap):
+      // those made serve, and the reading thread converts what they leave.
+    }
   }
   Workers(const Workers&) = delete;
   Workers& operator=(const Workers&) = delete;
@@ -90,7 +96,7 @@ class Workers {
 
   // Converts the oldest chunk no thread has taken yet, on the caller's
   // thread; false if there is none.
-  bool ConvertOne(JsonKeyCache& cache) {
+  bool ConvertOne(formats::KeyCache& cache) {
     Chunk* chunk = nullptr;
     {
       const std::lock_guard lock(mutex_);
@@ -104,7 +110,7 @@ class Workers {
 
  private:
   void Work() {
-    JsonKeyCache cache;
+    formats::KeyCache cache;
     for (;;) {
       Chunk* chunk = nullptr;
       {
@@ -118,23 +124,23 @@ class Workers {
     }
   }
 
-  void ConvertAndTell(Chunk& chunk, JsonKeyCache& cache) const {
+  void ConvertAndTell(Chunk& chunk, formats::KeyCache& cache) const {
     Convert(chunk, cache);
     chunk.done.store(true, std::memory_order_release);
     chunk.done.notify_one();
   }
 
-  void Convert(Chunk& chunk, JsonKeyCache& cache) const {
+  void Convert(Chunk& chunk, formats::KeyCache& cache) const {
     chunk.lines = LineEndsIn(chunk.Input());
     chunk.output.clear();
-    chunk.diagnostics.clear();
+    chunk.reports.clear();
     chunk.failure = nullptr;
     if (!chunk.convert) return;
     try {
       const auto converter = conversion_.make(cache);
       chunk.ok = converter->Feed(chunk.Input(), chunk.output);
       chunk.endsAtBoundary = chunk.ok && converter->AtBoundary();
-      chunk.diagnostics = converter->TakeDiagnostics();
+      chunk.reports = converter->TakeReports();
     } catch (...) {
       chunk.failure = std::current_exception();
     }
@@ -148,9 +154,10 @@ class Workers {
   std::vector<std::jthread> threads_;
 };
 
-std::vector<Diagnostic> PlacedAfter(std::size_t linesBefore, std::vector<Diagnostic> found) {
-  for (Diagnostic& diagnostic : found) {
-    if (diagnostic.line != 0) diagnostic.line += linesBefore;
+std::vector<formats::Report> PlacedAfter(std::size_t linesBefore,
+                                         std::vector<formats::Report> found) {
+  for (formats::Report& report : found) {
+    if (report.line != 0) report.line += linesBefore;
   }
   return found;
 }
@@ -202,8 +209,8 @@ int ConvertInChunks(int fd, const ChunkedConversion& conversion) {
 
   // The converter that has read everything so far, while chunks go on from
   // one another; the line its input began on.
-  JsonKeyCache cache;
-  std::unique_ptr<StreamConverter> inOrder;
+  formats::KeyCache cache;
+  std::unique_ptr<formats::StreamConverter> inOrder;
   std::size_t inOrderLinesBefore = 0;
   std::size_t linesBefore = 0;  // before the next chunk to take
   bool insideText = false;      // where the chunks taken so far end
@@ -221,7 +228,7 @@ int ConvertInChunks(int fd, const ChunkedConversion& conversion) {
     inOrderLinesBefore -= previous->lines;
     std::string ignored;
     (void)inOrder->Feed(previous->Input(), ignored);
-    (void)inOrder->TakeDiagnostics();
+    (void)inOrder->TakeReports();
   };
 
   int readError = 0;
@@ -250,7 +257,7 @@ int ConvertInChunks(int fd, const ChunkedConversion& conversion) {
     if (chunk.convert && !insideText) {
       inOrder.reset();
       conversion.write(chunk.output);
-      conversion.report(PlacedAfter(linesBefore, std::move(chunk.diagnostics)));
+      conversion.report(PlacedAfter(linesBefore, std::move(chunk.reports)));
       ok = chunk.ok;
       insideText = !chunk.endsAtBoundary;
     } else {
@@ -258,7 +265,7 @@ int ConvertInChunks(int fd, const ChunkedConversion& conversion) {
       output.clear();
       ok = inOrder->Feed(chunk.Input(), output);
       conversion.write(output);
-      conversion.report(PlacedAfter(inOrderLinesBefore, inOrder->TakeDiagnostics()));
+      conversion.report(PlacedAfter(inOrderLinesBefore, inOrder->TakeReports()));
       insideText = !inOrder->AtBoundary();
     }
     linesBefore += chunk.lines;
@@ -272,7 +279,7 @@ int ConvertInChunks(int fd, const ChunkedConversion& conversion) {
   output.clear();
   (void)inOrder->Finish(output);
   conversion.write(output);
-  conversion.report(PlacedAfter(inOrderLinesBefore, inOrder->TakeDiagnostics()));
+  conversion.report(PlacedAfter(inOrderLinesBefore, inOrder->TakeReports()));
   return 0;
 }
 

@@ -20,8 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/json_key_cache.hpp"
-#include "cli/stream_converter.hpp"
+#include "formats/formats.hpp"
 
 namespace cli {
 
@@ -36,11 +35,11 @@ struct ChunkedConversion {
   // Chunks end after this byte where they can.
   char boundaryByte = '\n';
   // A converter made new, with the cache of the thread that uses it.
-  std::function<std::unique_ptr<StreamConverter>(JsonKeyCache&)> make;
+  std::function<std::unique_ptr<formats::StreamConverter>(formats::KeyCache&)> make;
   // The output, in order.
   std::function<void(std::string_view)> write;
   // What the converters report, placed in the whole file, in order.
-  std::function<void(const std::vector<Diagnostic>&)> report;
+  std::function<void(const std::vector<formats::Report>&)> report;
 };
 
 // Converts what is left to read of `fd`. Returns the errno of a failed

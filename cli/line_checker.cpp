@@ -7,39 +7,17 @@
 #include <string_view>
 
 #include "base/write_all.hpp"
-#include "cli/line_converter.hpp"
-#include "str/internal/core.hpp"
+#include "cli/write_error.hpp"
 
 namespace cli {
 namespace {
 
 constexpr std::size_t kBlockSize = std::size_t{1} << 16;
 
-// What the tool would write for the line.
-std::string Converted(const Conversion& conversion, const styles::Options& words,
-                      std::string_view line) {
-  switch (conversion.kind) {
-    case Conversion::Kind::kStudly:
-      return str::internal::StudlyForm(line);
-    case Conversion::Kind::kUCWords:
-      return str::internal::TitleCaseWords(line);
-    case Conversion::Kind::kLCFirst:
-      return str::internal::LowerFirst(std::string(line));
-    case Conversion::Kind::kWords:
-      break;
-  }
-  return styles::Convert(line, conversion.style, words);
-}
-
 }  // namespace
 
-LineChecker::LineChecker(const Conversion& conversion, const styles::Options& words,
-                         char terminator, int outputFd)
-    : conversion_(conversion),
-      words_(words),
-      terminator_(terminator),
-      outputFd_(outputFd),
-      input_(kBlockSize) {}
+LineChecker::LineChecker(const formats::Conversion& conversion, char terminator, int outputFd)
+    : conversion_(conversion), terminator_(terminator), outputFd_(outputFd), input_(kBlockSize) {}
 
 int LineChecker::CheckAll(int fd) {
   for (;;) {
@@ -69,11 +47,11 @@ void LineChecker::EndLine(bool terminated) {
   if (line_.empty() && !terminated) return;
   std::string_view line = line_;
   // Under the word styles a CR before the newline belongs to the terminator.
-  if (terminated && terminator_ == '\n' && conversion_.kind == Conversion::Kind::kWords &&
+  if (terminated && terminator_ == '\n' && conversion_.named().kind == formats::Kind::kWords &&
       !line.empty() && line.back() == '\r') {
     line.remove_suffix(1);
   }
-  if (Converted(conversion_, words_, line) != line) {
+  if (!conversion_.Is(line)) {
     foundAny_ = true;
     output_.append(line_);
     if (terminated) output_.push_back(terminator_);

@@ -14,8 +14,7 @@ namespace cli {
 
 class LineChecker {
  public:
-  LineChecker(const Conversion& conversion, const styles::Options& words, char terminator,
-              int outputFd);
+  LineChecker(const formats::Conversion& conversion, char terminator, int outputFd);
 
   // Checks every line readable from fd. Returns 0, or the errno of a failed
   // read (a partial line ends there). Throws WriteError.
@@ -33,8 +32,7 @@ class LineChecker {
  private:
   void EndLine(bool terminated);
 
-  Conversion conversion_;
-  const styles::Options& words_;
+  formats::Conversion conversion_;
   char terminator_;
   int outputFd_;
   std::vector<char> input_;

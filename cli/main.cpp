@@ -21,17 +21,17 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "base/write_all.hpp"
 #include "cli/chunked_conversion.hpp"
-#include "cli/converter_for.hpp"
 #include "cli/line_checker.hpp"
-#include "cli/line_converter.hpp"
-#include "cli/name_converter.hpp"
 #include "cli/options.hpp"
 #include "cli/renamer.hpp"
 #include "cli/shell_quote.hpp"
+#include "cli/write_error.hpp"
+#include "formats/formats.hpp"
 
 namespace {
 
@@ -96,12 +96,15 @@ constexpr std::string_view kUsage =
     "      --hyphenated         with -w, a hyphen inside an identifier joins it\n"
     "  -k, --json-keys          convert each key of JSON texts, copy the rest\n"
     "      --depth=N            with -k, only keys inside at most N objects\n"
-    "      --exclude=KEY[,KEY]...\n"
-    "                           with -k, leave these keys as they are\n"
-    "  -i, --in-place           rewrite each FILE, with -d, --csv, -w or -k\n"
+    "      --exclude=PATTERN[,PATTERN]...\n"
+    "                           with -k, leave the keys these globs match as\n"
+    "                           they are (what they hold is converted)\n"
+    "      --stop-paths=PATH[,PATH]...\n"
+    "                           with -k, convert the key at each dotted PATH of\n"
+    "                           keys (* any key), and nothing under it\n"
+    "  -i, --in-place           rewrite each FILE with its conversion\n"
     "  -j, --jobs=N             convert a large regular file on N threads\n"
-    "                           (with -d, --csv, -w or -k; default: one per\n"
-    "                           processor, at most 8)\n"
+    "                           (default: one per processor, at most 8)\n"
     "      --rename             rename each FILE (or each path read from standard\n"
     "                           input) to its name in STYLE, never replacing one\n"
     "      --no-keep-extension  with --rename, convert the extension too\n"
@@ -200,19 +203,17 @@ class Sink {
 
 // Writes reports as NAME:LINE:COLUMN: message; returns whether there was
 // one.
-bool ReportAll(const std::string& name, const std::vector<cli::Diagnostic>& diagnostics) {
-  for (const cli::Diagnostic& found : diagnostics) {
+bool ReportAll(const std::string& name, const std::vector<formats::Report>& reports) {
+  for (const formats::Report& found : reports) {
     std::string place = name;
-    // (Appended piece by piece: GCC 12 warns falsely on ":" + to_string.)
-    if (found.line != 0) place.append(":").append(std::to_string(found.line));
-    if (found.column != 0) place.append(":").append(std::to_string(found.column));
-    Complain(place + ": " + found.message);
+    if (const std::string at = found.Place(); !at.empty()) place.append(":").append(at);
+    Complain(place + ": " + found.Message());
   }
-  return !diagnostics.empty();
+  return !reports.empty();
 }
 
-bool ReportAll(const std::string& name, cli::StreamConverter& converter) {
-  return converter.HasDiagnostics() && ReportAll(name, converter.TakeDiagnostics());
+bool ReportAll(const std::string& name, formats::StreamConverter& converter) {
+  return converter.HasReports() && ReportAll(name, converter.TakeReports());
 }
 
 // Copies what is left to read from fd to the sink's descriptor, a read at
@@ -232,7 +233,7 @@ int CopyRest(int fd, Sink& sink, std::vector<char>& buffer) {
 // Feeds everything readable from fd through the converter into the sink.
 // Returns the errno of a failed read, or 0; `reported` is set when the
 // converter reported something.
-int Pump(int fd, bool mayBlock, cli::StreamConverter& converter, Sink& sink,
+int Pump(int fd, bool mayBlock, formats::StreamConverter& converter, Sink& sink,
          const std::string& name, bool& reported) {
   std::vector<char> buffer(kReadSize);
   for (;;) {
@@ -285,23 +286,25 @@ bool WorthChunks(int fd) {
 // Converts what is left of fd into the sink: a large regular file in
 // chunks on several threads, anything else as it arrives. Returns the errno
 // of a failed read, or 0; `reported` is set when there was a report.
-int ConvertFile(int fd, bool mayBlock, const cli::Options& options, const cli::NameConverter& names,
-                Sink& sink, const std::string& name, bool& reported) {
+int ConvertFile(int fd, bool mayBlock, const cli::Options& options, Sink& sink,
+                const std::string& name, bool& reported) {
   // Past --header's record everything is copied as it is: no work to share.
-  const unsigned threads = mayBlock || options.header ? 1 : ThreadsFor(options);
+  const auto* fields = std::get_if<formats::Fields>(&options.format);
+  const bool header = fields != nullptr && fields->header;
+  const unsigned threads = mayBlock || header ? 1 : ThreadsFor(options);
   if (threads < 2 || !WorthChunks(fd)) {
-    const auto converter = cli::ConverterFor(options, names);
+    const auto converter = formats::MakeConverter(*options.conversion, options.format);
     return Pump(fd, mayBlock, *converter, sink, name, reported);
   }
   sink.Flush();
   cli::ChunkedConversion conversion;
   conversion.threads = threads;
-  conversion.boundaryByte = cli::ChunkBoundaryByte(options);
-  conversion.make = [&](cli::JsonKeyCache& cache) {
-    return cli::ConverterFor(options, names, &cache);
+  conversion.boundaryByte = formats::BoundaryByte(options.format);
+  conversion.make = [&](formats::KeyCache& cache) {
+    return formats::MakeConverter(*options.conversion, options.format, &cache);
   };
   conversion.write = [&](std::string_view bytes) { sink.Write(bytes); };
-  conversion.report = [&](const std::vector<cli::Diagnostic>& found) {
+  conversion.report = [&](const std::vector<formats::Report>& found) {
     reported = ReportAll(name, found) || reported;
   };
   return cli::ConvertInChunks(fd, conversion);
@@ -311,7 +314,7 @@ int ConvertFile(int fd, bool mayBlock, const cli::Options& options, const cli::N
 // flushed to disk and renamed over the file only when all went well, so an
 // error or a kill leaves the file whole. A symbolic link is followed and its
 // target rewritten.
-int RewriteInPlace(const cli::Options& options, const cli::NameConverter& names) {
+int RewriteInPlace(const cli::Options& options) {
   int status = 0;
   for (const std::string& file : options.files) {
     const std::string name = cli::ShellQuote(file);
@@ -355,7 +358,7 @@ int RewriteInPlace(const cli::Options& options, const cli::NameConverter& names)
     try {
       if (error == 0) {
         Sink sink(out);
-        error = ConvertFile(in, false, options, names, sink, name, reported);
+        error = ConvertFile(in, false, options, sink, name, reported);
         if (error == 0) sink.Flush();
       }
     } catch (const cli::WriteError& failure) {
@@ -378,10 +381,9 @@ int RewriteInPlace(const cli::Options& options, const cli::NameConverter& names)
 // --rename: each PATH, or each line (with -z, each NUL-ended name) of
 // standard input.
 int RunRename(const cli::Options& options) {
-  const cli::NameConverter names(options.conversion, options.words);
   Sink sink(STDOUT_FILENO);
   cli::Renamer renamer(
-      names, options.rename, [](const std::string& message) { Complain(message); },
+      *options.conversion, options.rename, [](const std::string& message) { Complain(message); },
       [&](const std::string& line) {
         sink.out.append(line).push_back('\n');
         sink.Flush();
@@ -413,14 +415,13 @@ int RunRename(const cli::Options& options) {
 }
 
 int RunStreamMode(const cli::Options& options) {
-  const cli::NameConverter names(options.conversion, options.words);
-  if (options.inPlace) return RewriteInPlace(options, names);
+  if (options.inPlace) return RewriteInPlace(options);
   Sink sink(STDOUT_FILENO);
   bool reported = false;
   int status = EachFile(
       options,
       [&](int fd, bool mayBlock, const std::string& name) {
-        return ConvertFile(fd, mayBlock, options, names, sink, name, reported);
+        return ConvertFile(fd, mayBlock, options, sink, name, reported);
       },
       [] {});
   sink.Flush();
@@ -442,7 +443,7 @@ int Run(int argc, char** argv) {
   }
 
   if (options.action == cli::Options::Action::kCheck) {
-    cli::LineChecker checker(options.conversion, options.words, options.terminator, STDOUT_FILENO);
+    cli::LineChecker checker(*options.conversion, options.terminator, STDOUT_FILENO);
     int status = EachFile(
         options, [&](int fd, bool, const std::string&) { return checker.CheckAll(fd); },
         [&] { checker.AbandonLine(); });
@@ -450,17 +451,7 @@ int Run(int argc, char** argv) {
     return status != 0 ? status : checker.FoundAny() ? 1 : 0;
   }
   if (options.mode == cli::Options::Mode::kRename) return RunRename(options);
-  if (options.mode != cli::Options::Mode::kLines) {
-    return RunStreamMode(options);
-  }
-  cli::LineConverter converter(options.conversion, options.words, options.terminator,
-                               STDOUT_FILENO);
-  const int status = EachFile(
-      options,
-      [&](int fd, bool mayBlock, const std::string&) { return converter.ConvertAll(fd, mayBlock); },
-      [&] { converter.AbandonLine(); });
-  converter.Flush();
-  return status;
+  return RunStreamMode(options);
 }
 
 }  // namespace

@@ -11,83 +11,7 @@
 namespace cli {
 namespace {
 
-using Kind = Conversion::Kind;
-using styles::Style;
-
-struct Named {
-  std::string_view name;
-  Conversion conversion;
-  bool listed;  // the name --help lists first for it
-};
-
-constexpr Named kNames[] = {
-    {"snake", {Kind::kWords, Style::kSnake}, true},
-    {"snake_case", {Kind::kWords, Style::kSnake}, false},
-    {"kebab", {Kind::kWords, Style::kKebab}, true},
-    {"kebab-case", {Kind::kWords, Style::kKebab}, false},
-    {"constant", {Kind::kWords, Style::kConstant}, true},
-    {"CONSTANT_CASE", {Kind::kWords, Style::kConstant}, false},
-    {"SCREAMING_SNAKE_CASE", {Kind::kWords, Style::kConstant}, false},
-    {"camel", {Kind::kWords, Style::kCamel}, true},
-    {"camelCase", {Kind::kWords, Style::kCamel}, false},
-    {"lowerCamelCase", {Kind::kWords, Style::kCamel}, false},
-    {"pascal", {Kind::kWords, Style::kPascal}, true},
-    {"PascalCase", {Kind::kWords, Style::kPascal}, false},
-    {"UpperCamelCase", {Kind::kWords, Style::kPascal}, false},
-    {"train", {Kind::kWords, Style::kTrain}, true},
-    {"Train-Case", {Kind::kWords, Style::kTrain}, false},
-    {"title", {Kind::kWords, Style::kTitle}, true},
-    {"Title Case", {Kind::kWords, Style::kTitle}, false},
-    {"dot", {Kind::kWords, Style::kDot}, true},
-    {"dot.case", {Kind::kWords, Style::kDot}, false},
-    {"path", {Kind::kWords, Style::kPath}, true},
-    {"path/case", {Kind::kWords, Style::kPath}, false},
-    {"lower", {Kind::kWords, Style::kLower}, true},
-    {"lower case", {Kind::kWords, Style::kLower}, false},
-    {"upper", {Kind::kWords, Style::kUpper}, true},
-    {"UPPER CASE", {Kind::kWords, Style::kUpper}, false},
-    {"sentence", {Kind::kWords, Style::kSentence}, true},
-    {"Sentence case", {Kind::kWords, Style::kSentence}, false},
-    {"screaming-kebab", {Kind::kWords, Style::kScreamingKebab}, true},
-    {"cobol", {Kind::kWords, Style::kScreamingKebab}, false},
-    {"SCREAMING-KEBAB-CASE", {Kind::kWords, Style::kScreamingKebab}, false},
-    {"COBOL-CASE", {Kind::kWords, Style::kScreamingKebab}, false},
-    {"pascal-snake", {Kind::kWords, Style::kPascalSnake}, true},
-    {"ada", {Kind::kWords, Style::kPascalSnake}, false},
-    {"Pascal_Snake_Case", {Kind::kWords, Style::kPascalSnake}, false},
-    {"flat", {Kind::kWords, Style::kFlat}, true},
-    {"flatcase", {Kind::kWords, Style::kFlat}, false},
-    {"upper-flat", {Kind::kWords, Style::kUpperFlat}, true},
-    {"UPPERFLATCASE", {Kind::kWords, Style::kUpperFlat}, false},
-    {"studly", {Kind::kStudly}, true},
-    {"ucwords", {Kind::kUCWords}, true},
-    {"lcfirst", {Kind::kLCFirst}, true},
-};
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; }
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return AsciiLower(x) == AsciiLower(y);
-         });
-}
-
-// The edit distance of a and b, letter case aside.
-std::size_t Distance(std::string_view a, std::string_view b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      const std::size_t change = AsciiLower(a[i - 1]) == AsciiLower(b[j - 1]) ? 0 : 1;
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + change});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
+using formats::FieldRange;
 
 enum : int {
   kCheck = 256,
@@ -102,6 +26,7 @@ enum : int {
   kHyphenated,
   kDepth,
   kExclude,
+  kStopPaths,
   kRename,
   kNoKeepExtension,
 };
@@ -124,6 +49,7 @@ constexpr option kLongOptions[] = {
     {"json-keys", no_argument, nullptr, 'k'},
     {"depth", required_argument, nullptr, kDepth},
     {"exclude", required_argument, nullptr, kExclude},
+    {"stop-paths", required_argument, nullptr, kStopPaths},
     {"in-place", no_argument, nullptr, 'i'},
     {"jobs", required_argument, nullptr, 'j'},
     {"rename", no_argument, nullptr, kRename},
@@ -143,6 +69,23 @@ void AddListed(std::string_view list, std::vector<std::string>& items) {
     if (comma > 0) items.emplace_back(list.substr(0, comma));
     list.remove_prefix(std::min(comma + 1, list.size()));
   }
+}
+
+// Adds the items of a comma-separated list whose items may hold a comma
+// after a backslash (kept, with the backslash, for the item to read):
+// patterns and paths, which give the backslash its meaning.
+void AddEscapedList(std::string_view list, std::vector<std::string>& items) {
+  std::string item;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list[i] == ',') {
+      if (!item.empty()) items.push_back(std::move(item));
+      item.clear();
+      continue;
+    }
+    item += list[i];
+    if (list[i] == '\\' && i + 1 < list.size()) item += list[++i];
+  }
+  if (!item.empty()) items.push_back(std::move(item));
 }
 
 // A decimal number of at least `least`, or false.
@@ -185,58 +128,13 @@ bool ReadFields(std::string_view list, std::vector<FieldRange>& fields) {
 
 }  // namespace
 
-bool FieldChosen(const std::vector<FieldRange>& fields, std::size_t field) noexcept {
-  if (fields.empty()) return true;
-  return std::any_of(fields.begin(), fields.end(), [&](const FieldRange& range) {
-    return field >= range.first && field <= range.last;
-  });
-}
-
-bool ConversionNamed(std::string_view name, Conversion& conversion) {
-  for (const Named& known : kNames) {
-    if (name == known.name) {
-      conversion = known.conversion;
-      return true;
-    }
-  }
-  // In another letter case, only where every name that matches so agrees.
-  bool found = false;
-  for (const Named& known : kNames) {
-    if (!EqualIgnoringCase(name, known.name)) continue;
-    if (found && !(known.conversion == conversion)) return false;
-    conversion = known.conversion;
-    found = true;
-  }
-  return found;
-}
-
-std::string NearestName(std::string_view name) {
-  std::string_view nearest = kNames[0].name;
-  std::size_t best = Distance(name, nearest);
-  for (const Named& known : kNames) {
-    if (const std::size_t distance = Distance(name, known.name); distance < best) {
-      best = distance;
-      nearest = known.name;
-    }
-  }
-  return std::string(nearest);
-}
-
-std::string StyleList() {
-  std::string list;
-  for (const Named& known : kNames) {
-    if (!known.listed) continue;
-    if (!list.empty()) list += ", ";
-    list += known.name;
-  }
-  return list;
-}
-
 std::string ParseArguments(int argc, char** argv, Options& options) {
-  bool wordOption = false;
+  formats::Options words;
+  formats::Fields fields;
+  formats::Identifiers identifiers;
+  formats::JsonKeys json;
   bool delimiterGiven = false;
   bool csv = false;
-  bool affixesGiven = false;
   bool renameOption = false;
   std::vector<Options::Mode> modes;
   // getopt_long keeps its place in globals: start afresh, and report
@@ -260,57 +158,52 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
         options.action = Options::Action::kCheck;
         break;
       case kAffixes:
-        options.words.affixes = optarg;
-        affixesGiven = true;
-        wordOption = true;
+        words.affixes = optarg;
         break;
       case kSeparateNumbers:
-        options.words.separateNumbers = true;
-        wordOption = true;
+        words.separateNumbers = true;
         break;
       case kJoiner:
-        options.words.joiner = optarg;
-        wordOption = true;
+        words.joiner = optarg;
         break;
       case kAcronyms:
         // Added to any given before.
-        AddListed(optarg, options.words.acronyms);
-        wordOption = true;
+        AddListed(optarg, words.acronyms);
         break;
       case 'd':
         if (std::string_view(optarg).size() != 1) {
           return "the delimiter must be one byte, not " + ShellQuote(optarg, true);
         }
-        options.delimiter = optarg[0];
+        fields.delimiter = optarg[0];
         delimiterGiven = true;
         break;
       case kCsv:
         csv = true;
         break;
       case 'f':
-        if (!ReadFields(optarg, options.fields)) {
+        if (!ReadFields(optarg, fields.fields)) {
           return "invalid field list " + ShellQuote(optarg, true) + " (like 1,3-5,7-)";
         }
         break;
       case kHeader:
-        options.header = true;
+        fields.header = true;
         break;
       case 'w':
         modes.push_back(Options::Mode::kIdentifiers);
         break;
       case kHyphenated:
-        options.hyphenated = true;
+        identifiers.hyphenated = true;
         break;
       case 'k':
         modes.push_back(Options::Mode::kJsonKeys);
         break;
       case kDepth:
-        if (!ReadCount(optarg, 1, options.json.maxDepth)) {
+        if (!ReadCount(optarg, 1, json.rules.depth)) {
           return "invalid depth " + ShellQuote(optarg, true) + " (a number from 1)";
         }
         break;
       case kExclude:
-        AddListed(optarg, options.json.exclude);
+        AddEscapedList(optarg, json.rules.exclude);
         break;
       case 'i':
         options.inPlace = true;
@@ -340,22 +233,18 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
         renameOption = true;
         break;
 
+      case kStopPaths:
+        AddEscapedList(optarg, json.rules.stopPaths);
+        break;
       case kStripMarks:
-        options.words.stripMarks = true;
-        wordOption = true;
+        words.stripMarks = true;
         break;
       case kLocale: {
-        const std::string_view locale = optarg;
-        if (locale == "tr") {
-          options.words.locale = styles::Locale::kTr;
-        } else if (locale == "az") {
-          options.words.locale = styles::Locale::kAz;
-        } else if (locale == "lt") {
-          options.words.locale = styles::Locale::kLt;
-        } else {
-          return "unknown locale " + ShellQuote(locale, true) + " (tr, az or lt)";
+        const std::optional<styles::Locale> locale = formats::LocaleNamed(optarg);
+        if (!locale || std::string_view(optarg).empty()) {
+          return formats::UnknownLocaleMessage(optarg);
         }
-        wordOption = true;
+        words.locale = *locale;
         break;
       }
       case ':':
@@ -368,14 +257,12 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
   }
   if (optind >= argc) return "missing STYLE";
   const std::string_view style = argv[optind++];
-  if (!ConversionNamed(style, options.conversion)) {
-    return "unknown style " + ShellQuote(style, true) + "; did you mean " +
-           ShellQuote(NearestName(style), true) + "? Styles: " + StyleList();
-  }
-  if (wordOption && options.conversion.kind != Conversion::Kind::kWords) {
+  const std::optional<formats::Named> named = formats::Lookup(style);
+  if (!named) return formats::UnknownStyleMessage(style);
+  if (words.AnyGiven() && named->kind != formats::Kind::kWords) {
     return "--affixes, --separate-numbers, --joiner, --acronyms, --locale and --strip-marks are "
            "for the word styles, not " +
-           ShellQuote(style, true);
+           formats::Quoted(style);
   }
   if (csv) modes.push_back(Options::Mode::kCsv);
   if (delimiterGiven && !csv) modes.push_back(Options::Mode::kFields);
@@ -383,15 +270,16 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
   if (!modes.empty()) options.mode = modes.front();
   using Mode = Options::Mode;
   const Mode mode = options.mode;
-  if (!options.fields.empty() && mode != Mode::kFields && mode != Mode::kCsv) {
+  if (!fields.fields.empty() && mode != Mode::kFields && mode != Mode::kCsv) {
     return "-f needs -d or --csv";
   }
-  if (options.header && mode != Mode::kFields && mode != Mode::kCsv) {
+  if (fields.header && mode != Mode::kFields && mode != Mode::kCsv) {
     return "--header needs -d or --csv";
   }
-  if (options.hyphenated && mode != Mode::kIdentifiers) return "--hyphenated needs -w";
-  if ((options.json.maxDepth != 0 || !options.json.exclude.empty()) && mode != Mode::kJsonKeys) {
-    return "--depth and --exclude need -k";
+  if (identifiers.hyphenated && mode != Mode::kIdentifiers) return "--hyphenated needs -w";
+  if ((json.rules.depth != 0 || !json.rules.exclude.empty() || !json.rules.stopPaths.empty()) &&
+      mode != Mode::kJsonKeys) {
+    return "--depth, --exclude and --stop-paths need -k";
   }
   if (renameOption && mode != Mode::kRename) {
     return "--no-keep-extension, -n, -v and -r need --rename";
@@ -399,18 +287,27 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
   if (options.action == Options::Action::kCheck && mode != Mode::kLines) {
     return "--check is for whole lines only";
   }
-  if (options.inPlace && (mode == Mode::kLines || mode == Mode::kRename)) {
-    return "-i needs -d, --csv, -w or -k";
+  if (options.inPlace && mode == Mode::kRename) return "-i cannot be used with --rename";
+  if (options.jobs != 0 && mode == Mode::kRename) return "-j cannot be used with --rename";
+  fields.csv = mode == Mode::kCsv;
+  fields.terminator = options.terminator;
+  switch (mode) {
+    case Mode::kFields:
+    case Mode::kCsv:
+      options.format = fields;
+      break;
+    case Mode::kIdentifiers:
+      options.format = identifiers;
+      break;
+    case Mode::kJsonKeys:
+      options.format = json;
+      break;
+    case Mode::kLines:
+    case Mode::kRename:
+      options.format = formats::Lines{options.terminator};
+      break;
   }
-  if (options.jobs != 0 && (mode == Mode::kLines || mode == Mode::kRename)) {
-    return "-j needs -d, --csv, -w or -k";
-  }
-  if (mode == Mode::kIdentifiers && options.conversion.kind == Conversion::Kind::kWords &&
-      !affixesGiven) {
-    // An identifier's leading and trailing underscores are part of what it
-    // means (_private, __init__).
-    options.words.affixes = "_";
-  }
+  options.conversion.emplace(*named, words, formats::UseOf(options.format));
   for (; optind < argc; ++optind) options.files.emplace_back(argv[optind]);
   if (options.inPlace) {
     if (options.files.empty()) return "-i needs FILEs to rewrite";

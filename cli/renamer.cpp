@@ -61,10 +61,10 @@ std::string TemporaryName(const std::string& directory) {
 
 }  // namespace
 
-Renamer::Renamer(const NameConverter& names, const RenameSettings& settings,
+Renamer::Renamer(const formats::Conversion& conversion, const RenameSettings& settings,
                  std::function<void(const std::string&)> complain,
                  std::function<void(const std::string&)> print)
-    : names_(names),
+    : conversion_(conversion),
       settings_(settings),
       complain_(std::move(complain)),
       print_(std::move(print)) {}
@@ -75,7 +75,7 @@ std::string Renamer::NewName(std::string_view name) const {
   while (dots < name.size() && name[dots] == '.') ++dots;
   const std::size_t extension = settings_.keepExtension ? ExtensionStart(name) : name.size();
   std::string converted(name.substr(0, dots));
-  names_.AppendTo(converted, name.substr(dots, extension - dots));
+  conversion_.AppendTo(converted, name.substr(dots, extension - dots));
   converted.append(name.substr(extension));
   return converted;
 }

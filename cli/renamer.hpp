@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/name_converter.hpp"
 #include "cli/options.hpp"
+#include "formats/formats.hpp"
 
 namespace cli {
 
@@ -26,7 +26,7 @@ class Renamer {
  public:
   // `complain` reports one problem (a line without "caseconv: "); `print`
   // writes a line of -n or -v output.
-  Renamer(const NameConverter& names, const RenameSettings& settings,
+  Renamer(const formats::Conversion& conversion, const RenameSettings& settings,
           std::function<void(const std::string&)> complain,
           std::function<void(const std::string&)> print);
 
@@ -43,7 +43,7 @@ class Renamer {
   void RenameOne(const std::string& path);
   void Fail(const std::string& path, const std::string& why);
 
-  const NameConverter& names_;
+  formats::Conversion conversion_;
   const RenameSettings& settings_;
   std::function<void(const std::string&)> complain_;
   std::function<void(const std::string&)> print_;

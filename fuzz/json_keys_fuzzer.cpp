@@ -1,13 +1,11 @@
-// Differential fuzz target for the tool's JSON keys mode: on arbitrary
-// bytes, the streaming converter must accept exactly what a plain recursive
-// parser written here accepts, and then write every byte that is not a key
-// as it was and every key as the library converts it; its output must be
-// JSON again. The input is fed in two pieces, cut where its first byte says;
-// read from a file in chunks (their size from that byte too) on two
-// threads, it must give the same output and reports.
-
-#include <sys/mman.h>
-#include <unistd.h>
+// Differential fuzz target for the JSON keys converter: on arbitrary bytes,
+// it must accept exactly what a plain recursive parser written here accepts,
+// and then write every byte that is not a key as it was and every key as the
+// conversion gives it; its output must be JSON again. The input is fed in
+// two pieces, cut where its first byte says, and must convert as it does in
+// small pieces and, from any boundary the converter says it stands at, as a
+// new converter does (fuzz/stream_contract.hpp); the byte's top bits choose
+// key rules, under which only that contract is checked.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,10 +18,8 @@
 #include <vector>
 
 #include "base/utf8.hpp"
-#include "base/write_all.hpp"
-#include "cli/chunked_conversion.hpp"
-#include "cli/json_keys.hpp"
-#include "cli/name_converter.hpp"
+#include "formats/formats.hpp"
+#include "fuzz/stream_contract.hpp"
 #include "styles/styles.hpp"
 
 namespace {
@@ -31,17 +27,14 @@ namespace {
 constexpr std::size_t kMaxInput = 16 * 1024;
 constexpr std::size_t kMaxDepth = 4096;
 
-void Require(bool ok, const char* what, std::string_view input) {
-  if (ok) return;
-  std::fprintf(stderr, "json_keys_fuzzer: %s (input of %zu bytes)\n", what, input.size());
-  std::abort();
-}
+using fuzz_support::Require;
 
 // The plain parser: a JSON text sequence, written out with each key
 // replaced by convert(decoded key), escaped as little as JSON allows.
 class Oracle {
  public:
-  Oracle(std::string_view text, const cli::NameConverter& names) : text_(text), names_(names) {}
+  Oracle(std::string_view text, const formats::Conversion& conversion)
+      : text_(text), conversion_(conversion) {}
 
   // The expected output, or nothing if the text is not a JSON sequence (or
   // nests deeper than the oracle follows).
@@ -188,7 +181,7 @@ class Oracle {
           // The key as the library converts it, escaped as little as JSON
           // allows, in place of its raw bytes.
           std::string converted;
-          names_.AppendTo(converted, decoded);
+          conversion_.AppendTo(converted, decoded);
           std::string escaped = "\"";
           for (const char c : converted) {
             const auto byte = static_cast<unsigned char>(c);
@@ -236,43 +229,11 @@ class Oracle {
   }
 
   std::string_view text_;
-  const cli::NameConverter& names_;
+  const formats::Conversion& conversion_;
   std::size_t at_ = 0;
   std::string out_;
   bool loneSurrogate_ = false;
 };
-
-std::string Shown(const std::vector<cli::Diagnostic>& diagnostics) {
-  std::string shown;
-  for (const cli::Diagnostic& found : diagnostics) {
-    shown += std::to_string(found.line) + ":" + std::to_string(found.column) + ": " +
-             found.message + "\n";
-  }
-  return shown;
-}
-
-// The input read from a file in chunks of `chunkBytes`: the output, then
-// the reports.
-std::string ConvertedInChunks(std::string_view input, std::size_t chunkBytes,
-                              const cli::NameConverter& names,
-                              const cli::JsonKeySettings& settings) {
-  const int fd = ::memfd_create("json-keys-fuzzer", MFD_CLOEXEC);
-  Require(fd >= 0 && caseconv::base::WriteAll(fd, input) == 0 && ::lseek(fd, 0, SEEK_SET) == 0,
-          "cannot make a file of the input", input);
-  std::string out;
-  std::string reports;
-  cli::ChunkedConversion conversion;
-  conversion.threads = 2;
-  conversion.chunkBytes = chunkBytes;
-  conversion.make = [&](cli::JsonKeyCache& cache) {
-    return std::make_unique<cli::JsonKeyConverter>(names, settings, &cache);
-  };
-  conversion.write = [&](std::string_view bytes) { out += bytes; };
-  conversion.report = [&](const std::vector<cli::Diagnostic>& found) { reports += Shown(found); };
-  Require(cli::ConvertInChunks(fd, conversion) == 0, "a read failed", input);
-  ::close(fd);
-  return out + "\n" + reports;
-}
 
 }  // namespace
 
@@ -280,39 +241,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1 || size > kMaxInput) return 0;
   const auto control = data[0];
   const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
-  cli::Conversion conversion;
   const unsigned which = control % 19;
-  if (which < 16) {
-    conversion.style = static_cast<styles::Style>(which);
-  } else {
-    conversion.kind = which == 16   ? cli::Conversion::Kind::kStudly
-                      : which == 17 ? cli::Conversion::Kind::kUCWords
-                                    : cli::Conversion::Kind::kLCFirst;
-  }
-  const styles::Options words;
-  const cli::NameConverter names(conversion, words);
-  const cli::JsonKeySettings settings;
+  const formats::Named named =
+      which < 16    ? formats::Named{formats::Kind::kWords, static_cast<styles::Style>(which)}
+      : which == 16 ? formats::Named{formats::Kind::kStudly}
+      : which == 17 ? formats::Named{formats::Kind::kUCWords}
+                    : formats::Named{formats::Kind::kLCFirst};
+  const formats::Conversion conversion(named, {}, formats::Use::kKeys);
+  // Rules from the control byte's top bits; the oracle knows none of them.
+  formats::JsonKeys format;
+  const unsigned rules = control >> 6;
+  if (rules == 1) format.rules.depth = 2;
+  if (rules == 2) format.rules.exclude = {"a*", "[!x]?", "\\*"};
+  if (rules == 3) format.rules.stopPaths = {"*.b", "a", "c.*.d"};
 
-  cli::JsonKeyConverter converter(names, settings);
   const std::size_t cut = input.empty() ? 0 : (control * 131u) % (input.size() + 1);
-  std::string out;
-  bool accepted = converter.Feed(input.substr(0, cut), out);
-  if (accepted) accepted = converter.Feed(input.substr(cut), out);
-  if (accepted) accepted = converter.Finish(out);
-  Require(ConvertedInChunks(input, 1 + control % 29, names, settings) ==
-              out + "\n" + Shown(converter.TakeDiagnostics()),
-          "in chunks, the output or the reports differ", input);
+  const fuzz_support::Fed whole =
+      fuzz_support::FedInPieces(conversion, format, input, {cut, input.size()});
+  fuzz_support::RequireStreamContract(conversion, format, input, 1 + control % 29, whole);
+  if (rules != 0) return 0;
 
-  Oracle oracle(input, names);
+  Oracle oracle(input, conversion);
   const std::optional<std::string> expected = oracle.Run();
   if (oracle.tooDeep) return 0;
-  Require(accepted == expected.has_value(), "accepted what the oracle rejects, or the reverse",
+  Require(whole.ok == expected.has_value(), "accepted what the oracle rejects, or the reverse",
           input);
-  if (!accepted) return 0;
-  Require(out == *expected, "output differs from the oracle's", input);
-  // What it writes is JSON again, and converting it again changes no byte
-  // but keys.
-  Oracle again(out, names);
+  if (!whole.ok) return 0;
+  Require(whole.output == *expected, "output differs from the oracle's", input);
+  // What it writes is JSON again.
+  Oracle again(whole.output, conversion);
   Require(again.Run().has_value() || again.tooDeep, "output is not JSON", input);
   return 0;
 }

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "cli/chunked_conversion.hpp"
-#include "cli/converter_for.hpp"
 #include "cli/options.hpp"
+#include "formats/formats.hpp"
 #include "process.hpp"
 #include "random_text.hpp"
 #include "styles/styles.hpp"
@@ -49,11 +49,11 @@ cli::Options Parsed(const std::vector<std::string>& args) {
   return options;
 }
 
-std::string Shown(const std::vector<cli::Diagnostic>& diagnostics) {
+std::string Shown(const std::vector<formats::Report>& reports) {
   std::string report;
-  for (const auto& found : diagnostics) {
+  for (const auto& found : reports) {
     report += std::to_string(found.line) + ":" + std::to_string(found.column) + ": " +
-              found.message + "\n";
+              found.Message() + "\n";
   }
   return report;
 }
@@ -63,8 +63,7 @@ std::string Shown(const std::vector<cli::Diagnostic>& diagnostics) {
 std::string Converted(const std::vector<std::string>& args, const std::string& input,
                       bool expectValid = true) {
   const cli::Options options = Parsed(args);
-  const cli::NameConverter names(options.conversion, options.words);
-  const auto make = [&] { return cli::ConverterFor(options, names); };
+  const auto make = [&] { return formats::MakeConverter(*options.conversion, options.format); };
   const auto run = [&](const std::vector<std::string_view>& pieces) {
     const auto converter = make();
     std::string out;
@@ -73,7 +72,7 @@ std::string Converted(const std::vector<std::string>& args, const std::string& i
       if (!(ok = converter->Feed(piece, out))) break;
     }
     if (ok) ok = converter->Finish(out);
-    return std::make_tuple(ok, out, Shown(converter->TakeDiagnostics()));
+    return std::make_tuple(ok, out, Shown(converter->TakeReports()));
   };
   const auto whole = run({input});
   EXPECT_EQ(std::get<0>(whole), expectValid) << input << "\n" << std::get<2>(whole);
@@ -202,7 +201,6 @@ struct Conversion {
 Conversion ConvertedInChunks(const std::vector<std::string>& args, const std::string& input,
                              std::size_t chunkBytes) {
   const cli::Options options = Parsed(args);
-  const cli::NameConverter names(options.conversion, options.words);
   const TempFile file(input);
   const int fd = ::open(file.path().c_str(), O_RDONLY | O_CLOEXEC);
   EXPECT_GE(fd, 0);
@@ -211,12 +209,12 @@ Conversion ConvertedInChunks(const std::vector<std::string>& args, const std::st
   cli::ChunkedConversion conversion;
   conversion.threads = 3;
   conversion.chunkBytes = chunkBytes;
-  conversion.boundaryByte = cli::ChunkBoundaryByte(options);
-  conversion.make = [&](cli::JsonKeyCache& cache) {
-    return cli::ConverterFor(options, names, &cache);
+  conversion.boundaryByte = formats::BoundaryByte(options.format);
+  conversion.make = [&](formats::KeyCache& cache) {
+    return formats::MakeConverter(*options.conversion, options.format, &cache);
   };
   conversion.write = [&](std::string_view bytes) { out += bytes; };
-  conversion.report = [&](const std::vector<cli::Diagnostic>& found) { report += Shown(found); };
+  conversion.report = [&](const std::vector<formats::Report>& found) { report += Shown(found); };
   EXPECT_EQ(cli::ConvertInChunks(fd, conversion), 0);
   ::close(fd);
   return {out, report};
@@ -225,11 +223,10 @@ Conversion ConvertedInChunks(const std::vector<std::string>& args, const std::st
 // The same input fed whole to one converter, as the tool does a pipe.
 Conversion ConvertedWhole(const std::vector<std::string>& args, const std::string& input) {
   const cli::Options options = Parsed(args);
-  const cli::NameConverter names(options.conversion, options.words);
-  const auto converter = cli::ConverterFor(options, names);
+  const auto converter = formats::MakeConverter(*options.conversion, options.format);
   std::string out;
   if (converter->Feed(input, out)) (void)converter->Finish(out);
-  return {out, Shown(converter->TakeDiagnostics())};
+  return {out, Shown(converter->TakeReports())};
 }
 
 TEST(CliModes, LargeFilesConvertInChunksAsByOneConverter) {
@@ -356,10 +353,11 @@ TEST(CliModes, JsonKeysAtEveryDepthAndNothingElse) {
       {{"-k", "camel"},
        "{ \"a_b\" :\t-0.5E+07 , \"c_d\":\"\\u00e9\\n\\\"\" }\n\n[true,false,null]",
        "{ \"aB\" :\t-0.5E+07 , \"cD\":\"\\u00e9\\n\\\"\" }\n\n[true,false,null]"},
-      // A key with escapes is decoded, and written with only the escapes needed.
+      // A key with escapes is decoded, and written with only the escapes needed
+      // (a key without a letter is kept, decoded: "\/" is "/").
       {{"-k", "snake"},
        R"({"\u0066oo\u0042ar":1,"x\ud83d\ude00Y":2,"\/":3})",
-       "{\"foo_bar\":1,\"x_y\":2,\"\":3}"},
+       "{\"foo_bar\":1,\"x_y\":2,\"/\":3}"},
       {{"-k", "ucwords"}, R"({"x\ud83d\ude00y":1})", "{\"X\xf0\x9f\x98\x80y\":1}"},
       {{"-k", "studly"}, R"({"a\"b\\c":1})", R"({"A\"B\\C":1})"},
       {{"-k", "--depth=1", "snake"},
@@ -676,11 +674,19 @@ TEST(CliModes, RenameInAReadOnlyDirectoryFailsThatPath) {
 
 TEST(CliModes, ModeUsageErrors) {
   const std::vector<std::vector<std::string>> wrong = {
-      {"-k", "-w", "snake"},        {"-f", "1", "snake"},       {"--header", "snake"},
-      {"--depth=0", "-k", "snake"}, {"--exclude=a", "snake"},   {"-i", "-k", "snake"},
-      {"-i", "snake", "x"},         {"-d", "ab", "snake"},      {"-d", ",", "-f", "3-1", "snake"},
-      {"--hyphenated", "snake"},    {"-i", "-k", "snake", "-"}, {"-j", "0", "-k", "snake"},
-      {"-j", "2", "snake"},
+      {"-k", "-w", "snake"},
+      {"-f", "1", "snake"},
+      {"--header", "snake"},
+      {"--depth=0", "-k", "snake"},
+      {"--exclude=a", "snake"},
+      {"-i", "-k", "snake"},
+      {"--stop-paths=a", "snake"},
+      {"-d", "ab", "snake"},
+      {"-d", ",", "-f", "3-1", "snake"},
+      {"--hyphenated", "snake"},
+      {"-i", "-k", "snake", "-"},
+      {"-j", "0", "-k", "snake"},
+      {"-i", "--rename", "snake", "x"},
   };
   for (const auto& args : wrong) {
     const Outcome outcome = RunOn(args, "");

@@ -273,7 +273,7 @@ TEST(Cli, KnowsEachStyleByItsOwnNameAndSuggestsTheNearest) {
   const Outcome unknown = RunOn({"snak"}, input);
   EXPECT_EQ(unknown.exitCode, 2);
   EXPECT_EQ(
-      unknown.err.rfind("caseconv: unknown style 'snak'; did you mean 'snake'? Styles: snake, "
+      unknown.err.rfind("caseconv: unknown style \"snak\"; did you mean \"snake\"? Styles: snake, "
                         "kebab, ",
                         0),
       0u)
@@ -304,7 +304,7 @@ TEST(Cli, OptionsAsGetoptLongReadsThem) {
   // A word option with a str style, and an option without its value.
   const Outcome refused = RunOn({"--affixes=_", "studly"}, "a\n");
   EXPECT_EQ(refused.exitCode, 2);
-  EXPECT_NE(refused.err.find("for the word styles, not 'studly'"), std::string::npos)
+  EXPECT_NE(refused.err.find("for the word styles, not \"studly\""), std::string::npos)
       << refused.err;
   const Outcome missing = RunOn({"snake", "--joiner"}, "a\n");
   EXPECT_EQ(missing.exitCode, 2);

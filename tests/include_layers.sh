@@ -3,8 +3,9 @@
 # the includer or a lower one, and no chain of includes comes back to where
 # it started. The floors, lowest first:
 #   0  base/ unicode/ objects/   (know nothing of who uses them)
-#   1  str/ styles/              (the library's modules)
-#   2  everything else           (the demo, the tool, tests, benchmarks, fuzzers, examples)
+#   1  str/ styles/              (the library's conversions)
+#   2  formats/                  (the library's engines, over the conversions)
+#   3  everything else           (the demo, the tool, bindings, tests, benchmarks, fuzzers, examples)
 # Usage: include_layers.sh SOURCE_DIR
 set -euo pipefail
 cd "$1"
@@ -13,7 +14,8 @@ floor() {
   case $1 in
     base/* | unicode/* | objects/*) echo 0 ;;
     str/* | styles/*) echo 1 ;;
-    *) echo 2 ;;
+    formats/*) echo 2 ;;
+    *) echo 3 ;;
   esac
 }
 

@@ -14,7 +14,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace cli {
+namespace caseconv::base {
 
 class StopBytes {
  public:
@@ -86,4 +86,4 @@ class StopBytes {
   std::array<char, kMax> bytes_{};
 };
 
-}  // namespace cli
+}  // namespace caseconv::base

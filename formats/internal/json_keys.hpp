@@ -1,10 +1,11 @@
-// -k: the keys of a stream of JSON texts converted, every other byte copied.
+// The keys of a stream of JSON texts converted, every other byte copied.
 //
 // The input is read as it arrives, in pieces cut anywhere; the parser keeps
 // a byte per open array or object and, per open object, its keys as
 // written (to find two that become one), so memory follows the nesting and
 // the open objects' keys, never the size of a document or a value. A key is
 // decoded, converted, and written with only the escapes JSON needs.
+// Internal.
 
 #pragma once
 
@@ -14,20 +15,23 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/byte_stack.hpp"
-#include "cli/json_key_cache.hpp"
-#include "cli/name_converter.hpp"
-#include "cli/stream_converter.hpp"
-#include "objects/string_map.hpp"
+#include "formats/formats.hpp"
+#include "formats/internal/key_cache.hpp"
+#include "formats/internal/key_rules.hpp"
+#include "formats/internal/key_set.hpp"
+#include "formats/internal/prepared.hpp"
 
-namespace cli {
+namespace formats::internal {
+
+// Appends `text` (well-formed UTF-8) as the inside of a JSON string, with
+// only the escapes JSON needs.
+void AppendEscaped(std::string& out, std::string_view text);
 
 class JsonKeyConverter final : public StreamConverter {
  public:
-  // `names`, `settings` and `cache` must outlive the converter; without a
-  // cache, it has its own.
-  JsonKeyConverter(const NameConverter& names, const JsonKeySettings& settings,
-                   JsonKeyCache* cache = nullptr);
+  // `cache`, where given, must outlive the converter; without one, it has
+  // its own.
+  JsonKeyConverter(const Conversion& conversion, const KeyRules& rules, CacheSlots* cache);
   ~JsonKeyConverter() override;
 
   bool Feed(std::string_view piece, std::string& out) override;
@@ -36,42 +40,43 @@ class JsonKeyConverter final : public StreamConverter {
 
  private:
   enum class State : std::uint8_t;
-  struct OpenObject;
 
-  bool Fail(std::size_t line, std::size_t column, std::string message, std::string& out);
+  bool Fail(std::size_t line, std::size_t column, std::string detail, std::string& out);
   // The line and column of piece[at]; `at` never goes back within a piece.
   void Place(std::string_view piece, std::size_t at, std::size_t& line, std::size_t& column);
   // A key read whole: `lead` (its opening quote and what came before it,
   // still to be copied) and its bytes as written.
   void EndKey(std::string_view lead, std::string_view raw, std::string_view piece, std::size_t at,
               std::string& out);
+  // A key that the rules may keep as it is; false if they do not.
+  bool KeptByRules(std::string_view lead, std::string_view raw, std::string_view decoded,
+                   std::string_view piece, std::size_t at, std::string& out);
   void WriteKey(std::string_view key, std::string& out);
-  void RecordKey(std::string_view raw, std::string_view written, std::uint64_t hash,
-                 std::string_view piece, std::size_t at);
-  void CheckCollision(std::string_view raw, std::string_view written, std::uint64_t hash,
-                      std::string_view piece, std::size_t at);
-  void CloseObject();
-  [[nodiscard]] bool Excluded(std::string_view decoded) const;
+  // Records the key for the collision check, and reports a collision.
+  [[gnu::always_inline]] void RecordKey(std::string_view raw, std::string_view written,
+                                        std::uint64_t hash, std::string_view piece, std::size_t at);
+  void ReportCollision(std::string_view original, std::string_view written, std::string_view piece,
+                       std::size_t at);
+  // The rules' context for a container opening here, and its close.
+  void OpenContainer(char kind);
+  void CloseContainer() noexcept;
 
-  const NameConverter& names_;
-  const JsonKeySettings& settings_;
-  // No depth limit and no excluded key.
+  Conversion conversion_;
+  const Prepared& prepared_;
+  CompiledRules rules_;
+  // No depth limit, no excluded key and no stop path.
   const bool convertsEveryKey_;
 
   State state_{};  // kTop
   // 'a' or 'o' per open array or object.
   std::vector<char> open_;
-  std::vector<OpenObject> objects_;
-  // The keys written in the open objects, back to back: per key, its
-  // written form and its own canonical form; entries_ index them.
-  struct KeyEntry {
-    std::uint64_t hash;
-    std::size_t at;
-    std::size_t writtenSize;
-    std::size_t originalSize;
-  };
-  ByteStack keyBytes_;
-  std::vector<KeyEntry> entries_;
+  KeySet keys_;
+  // With rules: the context of a text, of each open container and of the
+  // value after the last key, and the stop-path nodes they use.
+  std::vector<std::uint32_t> nodes_;
+  KeyContext rootContext_;
+  std::vector<KeyContext> contexts_;
+  KeyContext valueContext_;
 
   // In a string: the escape being read (0 none, 1 after the backslash, 2-5
   // hex digits still to come), the UTF-8 continuation bytes still to come
@@ -101,10 +106,12 @@ class JsonKeyConverter final : public StreamConverter {
   std::int64_t placedStart_ = 0;
 
   // Converted keys: the caller's, or the converter's own.
-  JsonKeyCache ownCache_;
-  JsonKeyCache& cache_;
+  CacheSlots ownCache_;
+  CacheSlots& cache_;
   std::string scratch_;
   std::string decoded_;
+  std::string canonical_;
+  std::string earlier_;
 };
 
-}  // namespace cli
+}  // namespace formats::internal

@@ -1,6 +1,5 @@
-// -k's cache of converted keys: real payloads repeat a few thousand names.
-// It outlives the converters that use it, so the workers converting a file
-// in chunks keep theirs warm from chunk to chunk; one thread at a time.
+// The slots of a KeyCache: converted keys, as written and as converted,
+// in the slot itself, so a hit reads one or two cache lines. Internal.
 
 #pragma once
 
@@ -10,10 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace cli {
+namespace formats::internal {
 
-class JsonKeyCache {
- public:
+struct CacheSlots {
   // Keys as written up to this long are cached, with written forms up to
   // this long, in this many slots.
   static constexpr std::size_t kKeyBytes = 48;
@@ -51,8 +49,7 @@ class JsonKeyCache {
     return &slots_[keyHash % kSlots & ~std::size_t{1}];
   }
 
- private:
   std::vector<Slot> slots_;
 };
 
-}  // namespace cli
+}  // namespace formats::internal

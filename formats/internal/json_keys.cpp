@@ -1,4 +1,4 @@
-#include "cli/json_keys.hpp"
+#include "formats/internal/json_keys.hpp"
 
 #include <algorithm>
 #include <array>
@@ -12,8 +12,9 @@
 
 #include "base/append_written.hpp"
 #include "base/utf8.hpp"
+#include "formats/internal/quick_hash.hpp"
 
-namespace cli {
+namespace formats::internal {
 
 enum class JsonKeyConverter::State : std::uint8_t {
   kTop,           // between texts: white space, a text, or the end
@@ -38,22 +39,7 @@ enum class JsonKeyConverter::State : std::uint8_t {
   kFailed,
 };
 
-struct JsonKeyConverter::OpenObject {
-  std::size_t firstEntry;
-  std::size_t firstByte;
-  std::size_t keys = 0;
-  // A bit per written form's hash seen (its top six bits): a key whose bit
-  // is clear is new, without comparing.
-  std::uint64_t seen = 0;
-  // Written form -> canonical original, once the object has many keys.
-  std::unique_ptr<objects::StringMap> index;
-};
-
 namespace {
-
-// Objects with more keys than this look keys up in a hash map; fewer are
-// compared one by one.
-constexpr std::size_t kScannedKeys = 16;
 
 // Bytes that end the plain run of a string: the quote, a backslash, control
 // characters and everything above ASCII.
@@ -81,106 +67,6 @@ std::string Shown(unsigned char c) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   if (c >= 0x21 && c < 0x7F && c != '\'') return std::string("'") + static_cast<char>(c) + "'";
   return std::string("byte 0x") + kHex[c >> 4] + kHex[c & 15];
-}
-
-// Appends `text` (well-formed UTF-8) as the inside of a JSON string, with
-// only the escapes JSON needs.
-void AppendEscaped(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::size_t plain = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(text.substr(plain, i - plain));
-    plain = i + 1;
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        out += "\\u00";
-        out += kHex[c >> 4];
-        out += kHex[c & 15];
-    }
-  }
-  out.append(text.substr(plain));
-}
-
-// A fast hash of a key, unkeyed: it picks a cache slot (a crafted collision
-// costs a miss, never more) and filters an object's few keys before they are
-// compared; the many keys of a large object go through the keyed map.
-[[gnu::always_inline]] inline std::uint64_t QuickHash(std::string_view text) noexcept {
-  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
-  const char* const data = text.data();
-  const std::size_t size = text.size();
-  const auto mix = [](std::uint64_t hash, std::uint64_t word) {
-    hash = (hash ^ word) * kMultiplier;
-    return hash ^ (hash >> 29);
-  };
-  std::uint64_t hash = size * kMultiplier;
-  // Whole words, then the last eight bytes (overlapping the words before
-  // them) or, under eight, two overlapping halves: fixed-size loads only.
-  std::uint64_t word = 0;
-  if (size >= 8) {
-    for (std::size_t i = 0; i + 8 < size; i += 8) {
-      std::memcpy(&word, data + i, 8);
-      hash = mix(hash, word);
-    }
-    std::memcpy(&word, data + size - 8, 8);
-  } else if (size >= 4) {
-    std::uint32_t low = 0;
-    std::uint32_t high = 0;
-    std::memcpy(&low, data, 4);
-    std::memcpy(&high, data + size - 4, 4);
-    word = low | std::uint64_t{high} << 32;
-  } else if (size > 0) {
-    const auto byte = [&](std::size_t at) {
-      return std::uint64_t{static_cast<unsigned char>(data[at])};
-    };
-    word = byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
-  }
-  return mix(hash, word);
-}
-
-// Whether a and b, of `size` bytes each, are the same: like memcmp, with
-// fixed-size loads, as keys are short.
-bool SameBytes(const char* a, const char* b, std::size_t size) noexcept {
-  const auto differs = [&](std::size_t at, auto word) {
-    decltype(word) x = 0;
-    decltype(word) y = 0;
-    std::memcpy(&x, a + at, sizeof x);
-    std::memcpy(&y, b + at, sizeof y);
-    return x != y;
-  };
-  if (size >= 8) {
-    for (std::size_t i = 0; i + 8 < size; i += 8) {
-      if (differs(i, std::uint64_t{})) return false;
-    }
-    return !differs(size - 8, std::uint64_t{});
-  }
-  if (size >= 4) return !differs(0, std::uint32_t{}) && !differs(size - 4, std::uint32_t{});
-  for (std::size_t i = 0; i < size; ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
 }
 
 // Where the plain run of a string that starts at bytes[i] ends: sixteen
@@ -292,11 +178,52 @@ bool DecodeEscapes(std::string_view raw, std::string& out) {
 
 }  // namespace
 
-JsonKeyConverter::JsonKeyConverter(const NameConverter& names, const JsonKeySettings& settings,
-                                   JsonKeyCache* cache)
-    : names_(names),
-      settings_(settings),
-      convertsEveryKey_(settings.maxDepth == 0 && settings.exclude.empty()),
+void AppendEscaped(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::size_t plain = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text.substr(plain, i - plain));
+    plain = i + 1;
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+    }
+  }
+  out.append(text.substr(plain));
+}
+
+JsonKeyConverter::JsonKeyConverter(const Conversion& conversion, const KeyRules& rules,
+                                   CacheSlots* cache)
+    : conversion_(conversion),
+      prepared_(PreparedOf(conversion_)),
+      rules_(rules),
+      convertsEveryKey_(rules_.ConvertsEveryKey()),
+      rootContext_(rules_.Root(nodes_)),
       cache_(cache != nullptr ? *cache : ownCache_) {}
 
 JsonKeyConverter::~JsonKeyConverter() = default;
@@ -320,120 +247,115 @@ void JsonKeyConverter::Place(std::string_view piece, std::size_t at, std::size_t
   column = static_cast<std::size_t>(static_cast<std::int64_t>(at) - placedStart_) + 1;
 }
 
-bool JsonKeyConverter::Fail(std::size_t line, std::size_t column, std::string message,
+bool JsonKeyConverter::Fail(std::size_t line, std::size_t column, std::string detail,
                             std::string& out) {
-  Report({line, column, std::move(message)});
+  Report report;
+  report.kind = Report::Kind::kMalformed;
+  report.line = line;
+  report.column = column;
+  report.detail = std::move(detail);
+  Add(std::move(report));
   // What came before the fault: a key cut short is written as it was.
   if (state_ == State::kKeyString) out += key_;
   state_ = State::kFailed;
   return false;
 }
 
-bool JsonKeyConverter::Excluded(std::string_view decoded) const {
-  return std::find(settings_.exclude.begin(), settings_.exclude.end(), decoded) !=
-         settings_.exclude.end();
-}
-
 void JsonKeyConverter::WriteKey(std::string_view key, std::string& out) {
   scratch_.clear();
-  names_.AppendTo(scratch_, key);
+  prepared_.AppendTo(scratch_, key);
   AppendEscaped(out, scratch_);
 }
 
-void JsonKeyConverter::CheckCollision(std::string_view raw, std::string_view written,
-                                      std::uint64_t hash, std::string_view piece, std::size_t at) {
-  OpenObject& object = objects_.back();
-  ++object.keys;
-  // The key's own canonical form: two spellings of one key are one key.
-  std::string_view original = raw;
-  std::string canonical;
-  if (keyEscaped_) {
-    AppendEscaped(canonical, decoded_);
-    original = canonical;
-  }
-  std::string_view earlier;
-  bool found = false;
-  if (object.index == nullptr && object.keys > kScannedKeys) {
-    object.index = std::make_unique<objects::StringMap>();
-    for (std::size_t e = object.firstEntry; e < entries_.size(); ++e) {
-      const KeyEntry& entry = entries_[e];
-      (void)object.index->try_emplace(
-          keyBytes_.view().substr(entry.at, entry.writtenSize),
-          keyBytes_.view().substr(entry.at + entry.writtenSize, entry.originalSize));
-    }
-    entries_.resize(object.firstEntry);
-    keyBytes_.truncate(object.firstByte);
-  }
-  if (object.index != nullptr) {
-    const auto [entry, added] = object.index->try_emplace(written, original);
-    found = !added;
-    earlier = entry->second;
-  } else {
-    const std::string_view bytes = keyBytes_.view();
-    const std::uint64_t bit = std::uint64_t{1} << (hash >> 58);
-    const bool maySeen = (object.seen & bit) != 0;
-    object.seen |= bit;
-    for (std::size_t e = maySeen ? object.firstEntry : entries_.size();
-         e < entries_.size() && !found; ++e) {
-      const KeyEntry& entry = entries_[e];
-      if (entry.hash == hash && bytes.substr(entry.at, entry.writtenSize) == written) {
-        found = true;
-        earlier = bytes.substr(entry.at + entry.writtenSize, entry.originalSize);
-      }
-    }
-    if (!found) {
-      entries_.push_back({hash, keyBytes_.size(), written.size(), original.size()});
-      keyBytes_.push(written, original);
-    }
-  }
-  if (!found || earlier == original) return;
-  Diagnostic collision;
+void JsonKeyConverter::ReportCollision(std::string_view original, std::string_view written,
+                                       std::string_view piece, std::size_t at) {
+  Report collision;
+  collision.kind = Report::Kind::kCollision;
   if (keyPlaced_) {
     collision.line = keyLine_;
     collision.column = keyColumn_;
   } else {
     Place(piece, at, collision.line, collision.column);
   }
-  collision.message = "keys \"" + std::string(earlier) + "\" and \"" + std::string(original) +
-                      "\" both become \"" + std::string(written) + "\"";
-  Report(std::move(collision));
+  // (Appended piece by piece: GCC 12 warns falsely on "\"" + std::string.)
+  const auto quoted = [](std::string_view key) {
+    std::string text(1, '"');
+    text.append(key).push_back('"');
+    return text;
+  };
+  collision.first = quoted(earlier_);
+  collision.second = quoted(original);
+  collision.result = quoted(written);
+  Add(std::move(collision));
 }
 
-// Most keys are new to their object and the object is small: recorded
-// here, inline; the rest are compared in CheckCollision.
-[[gnu::always_inline]] inline void JsonKeyConverter::RecordKey(std::string_view raw,
-                                                               std::string_view written,
-                                                               std::uint64_t hash,
-                                                               std::string_view piece,
-                                                               std::size_t at) {
-  OpenObject& object = objects_.back();
-  const std::uint64_t bit = std::uint64_t{1} << (hash >> 58);
-  if (keyEscaped_ || object.index != nullptr || object.keys >= kScannedKeys ||
-      (object.seen & bit) != 0) {
-    CheckCollision(raw, written, hash, piece, at);
-    return;
+inline void JsonKeyConverter::RecordKey(std::string_view raw, std::string_view written,
+                                        std::uint64_t hash, std::string_view piece,
+                                        std::size_t at) {
+  // The key's own canonical form: two spellings of one key are one key.
+  std::string_view original = raw;
+  if (keyEscaped_) {
+    canonical_.clear();
+    AppendEscaped(canonical_, decoded_);
+    original = canonical_;
   }
-  ++object.keys;
-  object.seen |= bit;
-  entries_.push_back({hash, keyBytes_.size(), written.size(), raw.size()});
-  keyBytes_.push(written, raw);
+  if (!keys_.Record(original, written, hash, earlier_)) {
+    ReportCollision(original, written, piece, at);
+  }
+}
+
+bool JsonKeyConverter::KeptByRules(std::string_view lead, std::string_view raw,
+                                   std::string_view decoded, std::string_view piece, std::size_t at,
+                                   std::string& out) {
+  const KeyContext& context = contexts_.back();
+  const bool keepsAll = CompiledRules::KeepsKeys(context);
+  if (keepsAll) {
+    // Past the depth or under a stop path: every key here is as it was, and
+    // two of them cannot become one.
+    valueContext_ = context;
+  } else {
+    valueContext_ = rules_.AfterKey(context, decoded, nodes_);
+    if (!rules_.Excluded(decoded)) return false;
+  }
+  out += lead;
+  const std::size_t start = out.size();
+  if (keyEscaped_) {
+    AppendEscaped(out, decoded);
+  } else {
+    out += raw;
+  }
+  if (!keepsAll) {
+    // An excluded key still takes its name: another that becomes it collides.
+    const std::string_view written = std::string_view(out).substr(start);
+    RecordKey(raw, written, QuickHash(written), piece, at);
+  }
+  return true;
+}
+
+[[gnu::always_inline]] inline void JsonKeyConverter::OpenContainer(char kind) {
+  open_.push_back(kind);
+  if (kind == 'o') keys_.Open();
+  if (convertsEveryKey_) return;
+  // What a container stands in: the value of the last key, an element of
+  // the array that holds it, or the root.
+  const KeyContext outer = open_.size() == 1                ? rootContext_
+                           : open_[open_.size() - 2] == 'o' ? valueContext_
+                                                            : contexts_.back();
+  contexts_.push_back(kind == 'o' ? rules_.InObject(outer) : outer);
+}
+
+[[gnu::always_inline]] inline void JsonKeyConverter::CloseContainer() noexcept {
+  if (open_.back() == 'o') keys_.Close();
+  open_.pop_back();
+  if (!convertsEveryKey_) contexts_.pop_back();
 }
 
 void JsonKeyConverter::EndKey(std::string_view lead, std::string_view raw, std::string_view piece,
                               std::size_t at, std::string& out) {
   // With escapes, decoded_ holds the key decoded (the caller checked it).
   const std::string_view decoded = keyEscaped_ ? std::string_view(decoded_) : raw;
-  if (!convertsEveryKey_ && ((settings_.maxDepth != 0 && objects_.size() > settings_.maxDepth) ||
-                             (!settings_.exclude.empty() && Excluded(decoded)))) {
-    out += lead;
-    if (keyEscaped_) {
-      AppendEscaped(out, decoded);
-    } else {
-      out += raw;
-    }
-    return;
-  }
-  if (keyEscaped_ || raw.size() > JsonKeyCache::kKeyBytes) {
+  if (!convertsEveryKey_ && KeptByRules(lead, raw, decoded, piece, at, out)) return;
+  if (keyEscaped_ || raw.size() > CacheSlots::kKeyBytes) {
     out += lead;
     const std::size_t start = out.size();
     WriteKey(decoded, out);
@@ -442,12 +364,12 @@ void JsonKeyConverter::EndKey(std::string_view lead, std::string_view raw, std::
     return;
   }
   const std::uint64_t keyHash = QuickHash(raw);
-  JsonKeyCache::Slot* const set = cache_.SetOf(keyHash);
-  const auto holds = [&](const JsonKeyCache::Slot& cached) {
+  CacheSlots::Slot* const set = cache_.SetOf(keyHash);
+  const auto holds = [&](const CacheSlots::Slot& cached) {
     return cached.used && cached.rawSize == raw.size() &&
            SameBytes(cached.bytes, raw.data(), raw.size());
   };
-  JsonKeyCache::Slot* slot = holds(set[0]) ? &set[0] : holds(set[1]) ? &set[1] : nullptr;
+  CacheSlots::Slot* slot = holds(set[0]) ? &set[0] : holds(set[1]) ? &set[1] : nullptr;
   if (slot != nullptr) {
     // What came before the key and its written form, in one step.
     const std::string_view written = slot->Written();
@@ -467,13 +389,6 @@ void JsonKeyConverter::EndKey(std::string_view lead, std::string_view raw, std::
   slot = !set[0].used ? &set[0] : !set[1].used ? &set[1] : &set[(keyHash >> 32) & 1];
   slot->Fill(raw, written, hash);
   RecordKey(raw, written, hash, piece, at);
-}
-
-void JsonKeyConverter::CloseObject() {
-  const OpenObject& object = objects_.back();
-  entries_.resize(object.firstEntry);
-  keyBytes_.truncate(object.firstByte);
-  objects_.pop_back();
 }
 
 bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
@@ -532,12 +447,11 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
         state = State::kString;
         break;
       case '{':
-        open_.push_back('o');
-        objects_.push_back({entries_.size(), keyBytes_.size(), 0, 0, nullptr});
+        OpenContainer('o');
         state = State::kKeyOrEnd;
         break;
       case '[':
-        open_.push_back('a');
+        OpenContainer('a');
         state = State::kValueOrEnd;
         break;
       case '-':
@@ -585,13 +499,8 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
       if (i < n && startValue(bytes[i])) ++i;
     }
   };
-  const auto close = [&](unsigned char c) __attribute__((always_inline)) {
-    if (c == ']') {
-      open_.pop_back();
-    } else {
-      CloseObject();
-      open_.pop_back();
-    }
+  const auto close = [&]() __attribute__((always_inline)) {
+    CloseContainer();
     valueDone();
   };
   // A string's content from piece[i]: stops at its closing quote (returns
@@ -668,7 +577,7 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
       case State::kValue:
       case State::kValueOrEnd:
         if (c == ']' && state == State::kValueOrEnd) {
-          close(c);
+          close();
         } else if (!IsSpace(c) && !startValue(c)) {
           return unexpected(i);
         }
@@ -679,7 +588,7 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
         if (IsSpace(c)) {
           ++i;
         } else if (c == '}' && state == State::kKeyOrEnd) {
-          close(c);
+          close();
           ++i;
         } else if (c == '"') {
           beginKey();
@@ -734,7 +643,7 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
           state = open_.back() == 'o' ? State::kKey : State::kValue;
           ++i;
         } else if ((c == ']' && open_.back() == 'a') || (c == '}' && open_.back() == 'o')) {
-          close(c);
+          close();
           ++i;
           afterValue();
         } else {
@@ -867,4 +776,4 @@ bool JsonKeyConverter::Finish(std::string& out) {
               out);
 }
 
-}  // namespace cli
+}  // namespace formats::internal

@@ -1,12 +1,12 @@
-// -d and --csv: each field of each line (or CSV record) converted on its
-// own, delimiters and line ends copied.
+// Each field of each line (or CSV record) converted on its own, delimiters
+// and line ends copied.
 //
-// With --csv, fields are read as RFC 4180 writes them: a quoted field may
-// hold delimiters, line ends and doubled quotes; a converted field is
-// quoted again exactly when it holds a delimiter, a quote, a CR or a line
-// end. Fields that are not converted (-f, or after the first record with
-// --header) are copied byte for byte, quotes and all. A chosen field is
-// held whole while it is read; everything else streams.
+// CSV fields are read as RFC 4180 writes them: a quoted field may hold
+// delimiters, line ends and doubled quotes; a converted field is quoted
+// again exactly when it holds a delimiter, a quote, a CR or a line end.
+// Fields that are not converted (not chosen, or after the first record
+// under a header) are copied byte for byte, quotes and all. A chosen field
+// is held whole while it is read; everything else streams. Internal.
 
 #pragma once
 
@@ -15,17 +15,15 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/name_converter.hpp"
-#include "cli/options.hpp"
-#include "cli/stop_bytes.hpp"
-#include "cli/stream_converter.hpp"
+#include "base/stop_bytes.hpp"
+#include "formats/formats.hpp"
+#include "formats/internal/prepared.hpp"
 
-namespace cli {
+namespace formats::internal {
 
 class FieldConverter final : public StreamConverter {
  public:
-  // `names` and `options` must outlive the converter.
-  FieldConverter(const NameConverter& names, const Options& options);
+  FieldConverter(const Conversion& conversion, const Fields& settings);
 
   bool Feed(std::string_view piece, std::string& out) override;
   bool Finish(std::string& out) override;
@@ -47,10 +45,11 @@ class FieldConverter final : public StreamConverter {
   // fields that end in the piece, 64 bytes at a time while each is whole
   // and plain; returns where the first one it left starts.
   std::size_t FeedWholeFields(std::string_view piece, std::size_t i, std::string& out);
-  bool Fail(std::string message);
+  bool Fail(std::string detail);
 
-  const NameConverter& names_;
-  const std::vector<FieldRange>& fields_;
+  Conversion conversion_;
+  const Prepared& prepared_;
+  std::vector<FieldRange> fields_;
   bool csv_;
   bool header_;
   char delimiter_;
@@ -63,8 +62,8 @@ class FieldConverter final : public StreamConverter {
   std::string converted_;  // its conversion
   // The bytes that end a run of content outside quotes (the same a converted
   // field may not hold unquoted) and inside them.
-  StopBytes unquotedStops_;
-  StopBytes quotedStops_{'"', '\n'};
+  caseconv::base::StopBytes unquotedStops_;
+  caseconv::base::StopBytes quotedStops_{'"', '\n'};
   bool fieldWritten_ = false;    // the field was converted where it lay
   bool mayHoldSpecials_ = true;  // whether a converted field may need quotes
   bool carriageReturn_ = false;  // a CR just read, which may start a CR LF
@@ -72,4 +71,4 @@ class FieldConverter final : public StreamConverter {
   std::size_t line_ = 1;
 };
 
-}  // namespace cli
+}  // namespace formats::internal

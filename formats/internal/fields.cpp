@@ -1,11 +1,12 @@
-#include "cli/field_converter.hpp"
+#include "formats/internal/fields.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
 #include "styles/internal/shapes.hpp"
 
-namespace cli {
+namespace formats::internal {
 
 enum class FieldConverter::State : unsigned char {
   kFieldStart,
@@ -16,35 +17,42 @@ enum class FieldConverter::State : unsigned char {
   kFailed,
 };
 
-FieldConverter::FieldConverter(const NameConverter& names, const Options& options)
-    : names_(names),
-      fields_(options.fields),
-      csv_(options.mode == Options::Mode::kCsv),
-      header_(options.header),
-      delimiter_(options.delimiter),
-      terminator_(options.terminator),
-      unquotedStops_(csv_ ? StopBytes{delimiter_, terminator_, '\r', '\n', '"'}
-                          : StopBytes{delimiter_, terminator_, '\r', '\n'}) {
+FieldConverter::FieldConverter(const Conversion& conversion, const Fields& settings)
+    : conversion_(conversion),
+      prepared_(PreparedOf(conversion_)),
+      fields_(settings.fields),
+      csv_(settings.csv),
+      header_(settings.header),
+      delimiter_(settings.delimiter),
+      terminator_(settings.terminator),
+      unquotedStops_(csv_ ? caseconv::base::StopBytes{delimiter_, terminator_, '\r', '\n', '"'}
+                          : caseconv::base::StopBytes{delimiter_, terminator_, '\r', '\n'}) {
   chosen_ = Chosen();
   // The word styles drop every separator: only the joiner (the style's or
   // the user's) or an affix brings a byte into a converted field.
-  const styles::Options& words = names.words();
+  const styles::Options& words = prepared_.words;
   const auto holdsSpecial = [&](std::string_view text) {
     return unquotedStops_.Find(text, 0) != text.size();
   };
-  const char styleJoiner = styles::internal::ShapeOf(options.conversion.style).joiner;
-  mayHoldSpecials_ = options.conversion.kind != Conversion::Kind::kWords ||
-                     holdsSpecial(words.affixes) ||
+  const char styleJoiner = styles::internal::ShapeOf(prepared_.named.style).joiner;
+  mayHoldSpecials_ = prepared_.named.kind != Kind::kWords || holdsSpecial(words.affixes) ||
                      holdsSpecial(words.joiner ? std::string_view(*words.joiner)
                                                : std::string_view(&styleJoiner, 1));
 }
 
 bool FieldConverter::Chosen() const noexcept {
-  return fields_.empty() || FieldChosen(fields_, field_);
+  return fields_.empty() ||
+         std::any_of(fields_.begin(), fields_.end(), [&](const FieldRange& range) {
+           return field_ >= range.first && field_ <= range.last;
+         });
 }
 
-bool FieldConverter::Fail(std::string message) {
-  Report({line_, 0, std::move(message)});
+bool FieldConverter::Fail(std::string detail) {
+  Report report;
+  report.kind = Report::Kind::kMalformed;
+  report.line = line_;
+  report.detail = std::move(detail);
+  Add(std::move(report));
   state_ = State::kFailed;
   return false;
 }
@@ -57,14 +65,16 @@ void FieldConverter::EndField(std::string& out) {
 
 void FieldConverter::WriteField(std::string& out, std::string_view content) {
   const std::size_t start = out.size();
-  names_.AppendTo(out, content);
+  prepared_.AppendTo(out, content);
   if (!mayHoldSpecials_) return;
   if (unquotedStops_.Find(out, start) == out.size()) return;
   if (!csv_) {
     // Written as it is, the field would split or end the line.
-    Report(
-        {line_, 0,
-         "field " + std::to_string(field_) + " holds the delimiter or a line end once converted"});
+    Report report;
+    report.kind = Report::Kind::kUnsafeField;
+    report.line = line_;
+    report.field = field_;
+    Add(std::move(report));
     return;
   }
   converted_.assign(out, start);
@@ -261,4 +271,4 @@ bool FieldConverter::Finish(std::string& out) {
   return true;
 }
 
-}  // namespace cli
+}  // namespace formats::internal

@@ -1,49 +1,37 @@
-// Streams lines from file descriptors through one conversion into an output
-// descriptor. Lines of any length are converted in pieces as they arrive, so
-// memory stays at the I/O buffers whatever the input holds (for the word
-// styles: plus a few KiB of a run of word characters not yet settled, or a
-// run of marks and other case-ignorable code points, which is held whole).
+// Each line converted whole, in pieces as it arrives, so memory stays at
+// what a piece holds whatever a line's length (for the word styles: plus a
+// few KiB of a run of word characters not yet settled, or a run of marks
+// and other case-ignorable code points, which is held whole). Internal.
 
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "cli/options.hpp"
+#include "formats/formats.hpp"
+#include "formats/internal/prepared.hpp"
 #include "styles/internal/acronyms.hpp"
 #include "styles/internal/affixes.hpp"
 #include "styles/internal/segment.hpp"
 #include "styles/internal/shapes.hpp"
 #include "styles/internal/strip_marks.hpp"
 
-namespace cli {
+namespace formats::internal {
 
-// Thrown when the output cannot be written; carries errno.
-struct WriteError {
-  int error;
-};
-
-class LineConverter {
+class LineConverter final : public StreamConverter {
  public:
-  // `words` (the word styles' options) must outlive the converter.
-  LineConverter(Conversion conversion, const styles::Options& words, char terminator, int outputFd);
+  LineConverter(const Conversion& conversion, const Lines& settings);
 
-  // Converts every line readable from fd. With `mayBlock` (a terminal or a
-  // pipe), what is converted is written out before each read, so lines
-  // appear as they arrive. Returns 0, or the errno of a failed read (what came
-  // before it is converted; a partial line ends there). Throws WriteError.
-  int ConvertAll(int fd, bool mayBlock);
-
-  // Forgets the line in progress after a failure, keeping every complete
-  // line and everything already written.
-  void AbandonLine() noexcept;
-
-  // Writes out what is converted. Throws WriteError.
-  void Flush();
+  bool Feed(std::string_view piece, std::string& out) override;
+  bool Finish(std::string& out) override;
+  // At a line's start, nothing held.
+  [[nodiscard]] bool AtBoundary() const noexcept override;
 
  private:
+  // Converts lines and the start of one, up to its last whole code point;
+  // what follows that waits in carried_.
+  void ConvertText(std::string_view text);
   void ConvertPiece(std::string_view piece);
   // Converts complete and partial lines at once, for the styles that can.
   void ConvertLines(std::string_view lines);
@@ -56,19 +44,24 @@ class LineConverter {
   std::string_view CopyLeadingAffixes(std::string_view piece);
   // The piece with its marks stripped, when asked for (into stripped_).
   std::string_view StripMarks(std::string_view piece, bool lineEnds);
+  // Around a Feed or a Finish: where output goes, and what of it waits.
+  void Begin(std::string& out);
+  void End();
 
   Conversion conversion_;
+  const Prepared& prepared_;
   const styles::Options& words_;
   styles::internal::Acronyms acronyms_;
   styles::internal::Shape shape_;
   char terminator_;
-  int outputFd_;
-  // Bytes read, after room for the tail of the previous read that did not
-  // yet end a code point.
-  std::vector<char> input_;
-  std::size_t carried_ = 0;
-  std::string output_;
-  std::size_t lineStart_ = 0;  // where the current line's output begins in output_
+  std::string* output_ = nullptr;
+  // The start of a code point cut by the last piece's end.
+  std::string carried_;
+  // lcfirst: the line's output so far, while its first code point may still
+  // change (fewer than four bytes of it, a few pieces cut short).
+  std::string held_;
+  std::size_t lineStart_ = 0;  // where the current line's output begins in *output_
+  bool atLineStart_ = true;
   bool wordStart_ = true;
   bool lowerPending_ = false;  // lcfirst: the line's first code point is not lowered yet
   // The word styles: the line's bytes after its last separator, how many of
@@ -86,4 +79,4 @@ class LineConverter {
   std::size_t affixScanned_ = 0;
 };
 
-}  // namespace cli
+}  // namespace formats::internal

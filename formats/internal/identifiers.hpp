@@ -1,4 +1,4 @@
-// -w: each identifier in a text converted, every other byte copied.
+// Each identifier in a text converted, every other byte copied.
 //
 // An identifier starts with a letter or '_' and runs over letters, marks,
 // decimal digits and '_' (of any script); a hyphen is a minus, as in C,
@@ -6,7 +6,7 @@
 // a letter or digit joins them. A run that starts with a digit is a number
 // and is copied with whatever letters follow it (0x1F, 1E10, 3rd). Strings
 // and comments are not told apart from code. An identifier is held whole
-// while it is read; everything else streams.
+// while it is read; everything else streams. Internal.
 
 #pragma once
 
@@ -14,16 +14,17 @@
 #include <string>
 #include <string_view>
 
-#include "cli/name_converter.hpp"
-#include "cli/stream_converter.hpp"
+#include "formats/formats.hpp"
+#include "formats/internal/prepared.hpp"
 
-namespace cli {
+namespace formats::internal {
 
 class IdentifierConverter final : public StreamConverter {
  public:
-  // `names` must outlive the converter.
-  IdentifierConverter(const NameConverter& names, bool hyphenated) noexcept
-      : names_(names), hyphenated_(hyphenated) {}
+  IdentifierConverter(const Conversion& conversion, const Identifiers& settings) noexcept
+      : conversion_(conversion),
+        prepared_(PreparedOf(conversion_)),
+        hyphenated_(settings.hyphenated) {}
 
   bool Feed(std::string_view piece, std::string& out) override;
   bool Finish(std::string& out) override;
@@ -38,11 +39,12 @@ class IdentifierConverter final : public StreamConverter {
   std::size_t Convert(std::string_view text, std::string& out, bool atEnd);
   void EndIdentifier(std::string& out);
 
-  const NameConverter& names_;
+  Conversion conversion_;
+  const Prepared& prepared_;
   bool hyphenated_;
   State state_ = State::kOutside;
   std::string identifier_;
   std::string carried_;  // the start of a code point cut by the piece's end
 };
 
-}  // namespace cli
+}  // namespace formats::internal

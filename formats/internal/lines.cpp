@@ -1,27 +1,22 @@
-#include "cli/line_converter.hpp"
-
-#include <unistd.h>
+#include "formats/internal/lines.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <utility>
 
 #include "base/utf8.hpp"
-#include "base/write_all.hpp"
 #include "str/internal/core.hpp"
 #include "styles/internal/segment.hpp"
 
-namespace cli {
+namespace formats::internal {
 namespace {
 
-constexpr std::size_t kBlockSize = std::size_t{1} << 16;
-// A piece is cut at a code point boundary, and one is always found among the
-// last four positions of a piece, so at most four bytes wait for the next read.
-constexpr std::size_t kCarryRoom = 4;
 // In the word styles, a run of word characters longer than this is cut
 // where the bytes before the cut are settled, and converted.
 constexpr std::size_t kLongestRunHeld = std::size_t{1} << 12;
+// A code point is at most this long: a piece's cut-short last one is
+// completed from so many bytes of the next.
+constexpr std::size_t kLongestCodePoint = 4;
 
 // How much of `rest`, the unterminated end of what has been read, can be
 // converted now: up to the last position where a code point starts, or all
@@ -34,33 +29,44 @@ std::size_t ConvertibleNow(std::string_view rest) {
   return 0;
 }
 
-}  // namespace
-
-using Kind = Conversion::Kind;
-
 // Whether lines must be converted one by one: the word styles join a line's
 // words, and lcfirst lowers the first code point of each line.
-bool IsLineConversion(Conversion conversion) {
-  return conversion.kind != Kind::kStudly && conversion.kind != Kind::kUCWords;
-}
+bool IsLineConversion(Kind kind) { return kind != Kind::kStudly && kind != Kind::kUCWords; }
 
-LineConverter::LineConverter(Conversion conversion, const styles::Options& words, char terminator,
-                             int outputFd)
+}  // namespace
+
+LineConverter::LineConverter(const Conversion& conversion, const Lines& settings)
     : conversion_(conversion),
-      words_(words),
-      acronyms_(words.acronyms),
-      shape_(styles::internal::ShapeOf(conversion.style, words, &acronyms_)),
-      terminator_(terminator),
-      outputFd_(outputFd),
-      input_(kCarryRoom + kBlockSize) {
-  output_.reserve(2 * kBlockSize);
+      prepared_(PreparedOf(conversion_)),
+      words_(prepared_.words),
+      acronyms_(words_.acronyms),
+      shape_(styles::internal::ShapeOf(prepared_.named.style, words_, &acronyms_)),
+      terminator_(settings.terminator) {
   StartLine();
 }
 
-void LineConverter::StartLine() noexcept {
-  lineStart_ = output_.size();
+void LineConverter::Begin(std::string& out) {
+  output_ = &out;
+  lineStart_ = out.size();
+  // What waited for the line's first code point goes out now, to change still.
+  out.append(held_);
+  held_.clear();
+}
+
+void LineConverter::End() {
+  if (lowerPending_) {
+    held_.assign(*output_, lineStart_);
+    output_->resize(lineStart_);
+  }
+  output_ = nullptr;
+}
+
+// Inline: it runs once a line.
+[[gnu::always_inline]] inline void LineConverter::StartLine() noexcept {
+  if (output_ != nullptr) lineStart_ = output_->size();
+  atLineStart_ = true;
   wordStart_ = true;
-  lowerPending_ = conversion_.kind == Kind::kLCFirst;
+  lowerPending_ = prepared_.named.kind == Kind::kLCFirst;
   pending_.clear();
   searched_ = 0;
   progress_ = {};
@@ -70,58 +76,69 @@ void LineConverter::StartLine() noexcept {
   affixScanned_ = 0;
 }
 
-int LineConverter::ConvertAll(int fd, bool mayBlock) {
-  char* const readAt = input_.data() + kCarryRoom;
-  for (;;) {
-    if (mayBlock) Flush();
-    const ssize_t got = ::read(fd, readAt, kBlockSize);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      // A partial line is not glued to the next file's first.
-      FinishLine({readAt - carried_, carried_}, false);
-      carried_ = 0;
-      return error;
-    }
-    if (got == 0) break;
-    std::string_view text(readAt - carried_, carried_ + static_cast<std::size_t>(got));
-    if (!IsLineConversion(conversion_)) {
-      // Studly and UCWords treat the terminator as a separator they keep, so
-      // every line starts a word and a block of lines converts as one text.
-      const std::size_t now = ConvertibleNow(text);
-      ConvertLines(text.substr(0, now));
-      carried_ = text.size() - now;
-      std::memmove(readAt - carried_, text.data() + now, carried_);
-      continue;
-    }
-    for (const void* end = nullptr;
-         (end = std::memchr(text.data(), terminator_, text.size())) != nullptr;) {
-      const auto length = static_cast<std::size_t>(static_cast<const char*>(end) - text.data());
-      FinishLine(text.substr(0, length), true);
-      text.remove_prefix(length + 1);
-    }
-    const std::size_t now = ConvertibleNow(text);
-    ConvertPiece(text.substr(0, now));
-    carried_ = text.size() - now;
-    std::memmove(readAt - carried_, text.data() + now, carried_);
+bool LineConverter::Feed(std::string_view piece, std::string& out) {
+  Begin(out);
+  // A code point cut at the last piece's end: completed from this one's
+  // first bytes, then this one goes on from there.
+  while (!carried_.empty() && !piece.empty()) {
+    const std::size_t take = std::min(piece.size(), kLongestCodePoint);
+    std::string joined = std::exchange(carried_, {});
+    joined.append(piece.substr(0, take));
+    piece.remove_prefix(take);
+    ConvertText(joined);
   }
-  FinishLine({readAt - carried_, carried_}, false);
-  carried_ = 0;
-  return 0;
+  ConvertText(piece);
+  End();
+  return true;
+}
+
+bool LineConverter::Finish(std::string& out) {
+  Begin(out);
+  FinishLine(std::exchange(carried_, {}), false);
+  End();
+  return true;
+}
+
+bool LineConverter::AtBoundary() const noexcept {
+  if (!carried_.empty()) return false;
+  return IsLineConversion(prepared_.named.kind) ? atLineStart_ : wordStart_;
+}
+
+void LineConverter::ConvertText(std::string_view text) {
+  if (text.empty()) return;
+  if (!IsLineConversion(prepared_.named.kind)) {
+    // Studly and UCWords treat the terminator as a separator they keep, so
+    // every line starts a word and a block of lines converts as one text.
+    const std::size_t now = ConvertibleNow(text);
+    ConvertLines(text.substr(0, now));
+    carried_.assign(text.substr(now));
+    return;
+  }
+  for (const void* end = nullptr;
+       (end = std::memchr(text.data(), terminator_, text.size())) != nullptr;) {
+    const auto length = static_cast<std::size_t>(static_cast<const char*>(end) - text.data());
+    FinishLine(text.substr(0, length), true);
+    text.remove_prefix(length + 1);
+  }
+  const std::size_t now = ConvertibleNow(text);
+  ConvertPiece(text.substr(0, now));
+  carried_.assign(text.substr(now));
 }
 
 void LineConverter::ConvertPiece(std::string_view piece) {
   if (piece.empty()) return;
+  atLineStart_ = false;
+  std::string& output = *output_;
   // The same code the library runs on a cache miss, without the caches.
-  switch (conversion_.kind) {
+  switch (prepared_.named.kind) {
     case Kind::kStudly:
-      str::internal::AppendStudly(output_, piece, wordStart_);
+      str::internal::AppendStudly(output, piece, wordStart_);
       break;
     case Kind::kUCWords:
-      str::internal::AppendTitleCaseWords(output_, piece, wordStart_);
+      str::internal::AppendTitleCaseWords(output, piece, wordStart_);
       break;
     case Kind::kLCFirst:
-      output_.append(piece);
+      output.append(piece);
       LowerFirstIfKnown(false);
       break;
     case Kind::kWords:
@@ -129,30 +146,22 @@ void LineConverter::ConvertPiece(std::string_view piece) {
       ConvertSettledWords();
       break;
   }
-  if (output_.size() >= kBlockSize) Flush();
 }
 
 void LineConverter::ConvertLines(std::string_view lines) {
   if (lines.empty()) return;
-  const std::size_t before = output_.size();
-  if (conversion_.kind == Kind::kStudly) {
-    str::internal::AppendStudly(output_, lines, wordStart_);
+  if (prepared_.named.kind == Kind::kStudly) {
+    str::internal::AppendStudly(*output_, lines, wordStart_);
   } else {
-    str::internal::AppendTitleCaseWords(output_, lines, wordStart_);
+    str::internal::AppendTitleCaseWords(*output_, lines, wordStart_);
   }
-  // Terminators convert to themselves and nothing else converts to one, so
-  // the last one written ends the last complete line.
-  if (const void* last = ::memrchr(output_.data() + before, terminator_, output_.size() - before)) {
-    lineStart_ = static_cast<std::size_t>(static_cast<const char*>(last) - output_.data()) + 1;
-  }
-  if (output_.size() >= kBlockSize) Flush();
 }
 
 void LineConverter::LowerFirstIfKnown(bool lineEnded) {
   // Lowering reads at most four bytes of the line's output; until they are
   // there, or the line has ended, the bytes it may change stay unwritten.
-  if (!lowerPending_ || (!lineEnded && output_.size() - lineStart_ < 4)) return;
-  str::internal::LowerFirstAt(output_, lineStart_);
+  if (!lowerPending_ || (!lineEnded && output_->size() - lineStart_ < kLongestCodePoint)) return;
+  str::internal::LowerFirstAt(*output_, lineStart_);
   lowerPending_ = false;
 }
 
@@ -179,7 +188,7 @@ void LineConverter::ConvertSettledWords() {
   if (convert == 0) return;
   // With acronyms, a short word at the end waits to be judged whole.
   convert =
-      styles::internal::AppendWords(output_, words.substr(0, convert), shape_, progress_, true);
+      styles::internal::AppendWords(*output_, words.substr(0, convert), shape_, progress_, true);
   pending_.erase(0, convert);
   searched_ -= std::min(searched_, convert);
   if (!words_.affixes.empty()) {
@@ -188,7 +197,8 @@ void LineConverter::ConvertSettledWords() {
   }
 }
 
-std::string_view LineConverter::StripMarks(std::string_view piece, bool lineEnds) {
+[[gnu::always_inline]] inline std::string_view LineConverter::StripMarks(std::string_view piece,
+                                                                         bool lineEnds) {
   if (!words_.stripMarks) return piece;
   stripped_.clear();
   stripper_.Append(stripped_, piece);
@@ -196,16 +206,17 @@ std::string_view LineConverter::StripMarks(std::string_view piece, bool lineEnds
   return stripped_;
 }
 
-std::string_view LineConverter::CopyLeadingAffixes(std::string_view piece) {
+[[gnu::always_inline]] inline std::string_view LineConverter::CopyLeadingAffixes(
+    std::string_view piece) {
   if (!leadingAffixes_) return piece;
   const std::size_t leading = styles::internal::LeadingAffixes(piece, words_.affixes);
-  output_.append(piece.substr(0, leading));
+  output_->append(piece.substr(0, leading));
   if (leading < piece.size()) leadingAffixes_ = false;
   return piece.substr(leading);
 }
 
 void LineConverter::FinishLine(std::string_view rest, bool terminated) {
-  if (conversion_.kind == Kind::kWords) {
+  if (prepared_.named.kind == Kind::kWords) {
     // A line read whole is converted where it lies; only one that began in
     // an earlier read goes through pending_.
     std::string_view line = CopyLeadingAffixes(StripMarks(rest, true));
@@ -227,39 +238,15 @@ void LineConverter::FinishLine(std::string_view rest, bool terminated) {
         line = line.substr(0, run);
       }
     }
-    styles::internal::AppendWords(output_, line, shape_, progress_, false);
-    output_.append(trailing);
-    if (crlf) output_.push_back('\r');
+    styles::internal::AppendWords(*output_, line, shape_, progress_, false);
+    output_->append(trailing);
+    if (crlf) output_->push_back('\r');
   } else {
     ConvertPiece(rest);
     LowerFirstIfKnown(true);
   }
-  if (terminated) output_.push_back(terminator_);
-  StartLine();
-  if (output_.size() >= kBlockSize) Flush();
-}
-
-void LineConverter::AbandonLine() noexcept {
-  output_.resize(lineStart_);
-  pending_.clear();
-  carried_ = 0;
+  if (terminated) output_->push_back(terminator_);
   StartLine();
 }
 
-void LineConverter::Flush() {
-  const std::size_t ready = lowerPending_ ? lineStart_ : output_.size();
-  if (const int error = caseconv::base::WriteAll(outputFd_, {output_.data(), ready}); error != 0) {
-    throw WriteError{error};
-  }
-  output_.erase(0, ready);
-  lineStart_ -= std::min(lineStart_, ready);
-  // Give back the memory of an unusually large conversion.
-  if (output_.capacity() > 4 * kBlockSize && output_.size() < kBlockSize) {
-    std::string kept;
-    kept.reserve(2 * kBlockSize);
-    kept = output_;
-    output_.swap(kept);
-  }
-}
-
-}  // namespace cli
+}  // namespace formats::internal

@@ -1,4 +1,4 @@
-#include "cli/identifier_converter.hpp"
+#include "formats/internal/identifiers.hpp"
 
 #include <array>
 #include <cstdint>
@@ -10,45 +10,45 @@
 #include "base/utf8.hpp"
 #include "unicode/style_properties.hpp"
 
-namespace cli {
+namespace formats::internal {
 namespace {
 
-enum class Kind : std::uint8_t { kOther, kLetter, kMark, kDigit, kUnderscore, kHyphen };
+enum class CharKind : std::uint8_t { kOther, kLetter, kMark, kDigit, kUnderscore, kHyphen };
 
-constexpr std::array<Kind, 128> kAsciiKinds = [] {
-  std::array<Kind, 128> kinds{};
+constexpr std::array<CharKind, 128> kAsciiKinds = [] {
+  std::array<CharKind, 128> kinds{};
   for (std::size_t c = 0; c < 128; ++c) {
-    kinds[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ? Kind::kLetter
-               : c >= '0' && c <= '9'                           ? Kind::kDigit
-               : c == '_'                                       ? Kind::kUnderscore
-               : c == '-'                                       ? Kind::kHyphen
-                                                                : Kind::kOther;
+    kinds[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ? CharKind::kLetter
+               : c >= '0' && c <= '9'                           ? CharKind::kDigit
+               : c == '_'                                       ? CharKind::kUnderscore
+               : c == '-'                                       ? CharKind::kHyphen
+                                                                : CharKind::kOther;
   }
   return kinds;
 }();
 
 // A letter, digit or underscore: what the ASCII runs of an identifier or a
 // number are made of.
-constexpr bool InWord(Kind kind) noexcept {
-  return kind == Kind::kLetter || kind == Kind::kDigit || kind == Kind::kUnderscore;
+constexpr bool InWord(CharKind kind) noexcept {
+  return kind == CharKind::kLetter || kind == CharKind::kDigit || kind == CharKind::kUnderscore;
 }
 
-Kind KindOfCodePoint(char32_t cp) noexcept {
+CharKind KindOfCodePoint(char32_t cp) noexcept {
   using caseconv::unicode::Kind;
   switch (caseconv::unicode::KindOf(cp)) {
     case Kind::kUpper:
     case Kind::kLower:
     case Kind::kTitle:
     case Kind::kOtherLetter:
-      return cli::Kind::kLetter;
+      return CharKind::kLetter;
     case Kind::kMark:
-      return cli::Kind::kMark;
+      return CharKind::kMark;
     case Kind::kDigit:
-      return cli::Kind::kDigit;
+      return CharKind::kDigit;
     case Kind::kOther:
       break;
   }
-  return cli::Kind::kOther;
+  return CharKind::kOther;
 }
 
 #if defined(__SSE2__)
@@ -115,9 +115,9 @@ inline WindowMasks MasksAt(std::string_view text, std::size_t i) noexcept {
   return masks;
 }
 
-constexpr bool Continues(Kind kind) noexcept {
-  return kind == Kind::kLetter || kind == Kind::kMark || kind == Kind::kDigit ||
-         kind == Kind::kUnderscore;
+constexpr bool Continues(CharKind kind) noexcept {
+  return kind == CharKind::kLetter || kind == CharKind::kMark || kind == CharKind::kDigit ||
+         kind == CharKind::kUnderscore;
 }
 
 // Where the last code point of `text` starts, if it may be cut short.
@@ -139,7 +139,7 @@ std::size_t WholeCodePoints(std::string_view text) noexcept {
 }  // namespace
 
 void IdentifierConverter::EndIdentifier(std::string& out) {
-  names_.AppendTo(out, identifier_);
+  prepared_.AppendTo(out, identifier_);
   identifier_.clear();
 }
 
@@ -152,7 +152,7 @@ std::size_t IdentifierConverter::Convert(std::string_view text, std::string& out
   std::size_t start = 0;
   const auto endIdentifier = [&](std::size_t at) {
     if (identifier_.empty()) {
-      names_.AppendTo(out, text.substr(start, at - start));
+      prepared_.AppendTo(out, text.substr(start, at - start));
     } else {
       identifier_.append(text.substr(start, at - start));
       EndIdentifier(out);
@@ -178,10 +178,10 @@ std::size_t IdentifierConverter::Convert(std::string_view text, std::string& out
           break;
         }
         const std::size_t from = i + first;
-        if (kAsciiKinds[bytes[from]] == Kind::kDigit) continue;  // a number, copied
+        if (kAsciiKinds[bytes[from]] == CharKind::kDigit) continue;  // a number, copied
         const std::size_t to = from + static_cast<std::size_t>(__builtin_ctzll(endsAfter)) + 1;
         out.append(text.substr(copyFrom, from - copyFrom));
-        names_.AppendTo(out, text.substr(from, to - from));
+        prepared_.AppendTo(out, text.substr(from, to - from));
         copyFrom = to;
       }
       if (next == i) break;  // a run of 64 word bytes or more
@@ -197,7 +197,7 @@ std::size_t IdentifierConverter::Convert(std::string_view text, std::string& out
     if (i == end) break;
     const auto byte = bytes[i];
     std::size_t width = 1;
-    Kind kind = Kind::kOther;
+    CharKind kind = CharKind::kOther;
     if (byte < 0x80) {
       kind = kAsciiKinds[byte];
     } else {
@@ -210,16 +210,16 @@ std::size_t IdentifierConverter::Convert(std::string_view text, std::string& out
     }
     switch (state_) {
       case State::kOutside:
-        if (kind == Kind::kLetter || kind == Kind::kUnderscore) {
+        if (kind == CharKind::kLetter || kind == CharKind::kUnderscore) {
           out.append(text.substr(copyFrom, i - copyFrom));
           state_ = State::kIdentifier;
           start = i;
-        } else if (kind == Kind::kDigit) {
+        } else if (kind == CharKind::kDigit) {
           state_ = State::kNumber;
         }
         break;
       case State::kIdentifier:
-        if (kind == Kind::kHyphen && hyphenated_) {
+        if (kind == CharKind::kHyphen && hyphenated_) {
           state_ = State::kHyphen;
         } else if (!Continues(kind)) {
           endIdentifier(i);
@@ -229,7 +229,7 @@ std::size_t IdentifierConverter::Convert(std::string_view text, std::string& out
         }
         break;
       case State::kHyphen:
-        if (kind == Kind::kLetter || kind == Kind::kDigit) {
+        if (kind == CharKind::kLetter || kind == CharKind::kDigit) {
           state_ = State::kIdentifier;
         } else {
           // The hyphen ends the identifier; it is the byte before, or the
@@ -292,4 +292,4 @@ bool IdentifierConverter::Finish(std::string& out) {
   return true;
 }
 
-}  // namespace cli
+}  // namespace formats::internal

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string_view>
 
-namespace cli {
+namespace formats::internal {
 
 // Copies `size` bytes with fixed-size loads and stores (overlapping at the
 // end), never touching a byte outside either range.
@@ -81,4 +81,4 @@ class ByteStack {
   std::size_t capacity_ = 0;
 };
 
-}  // namespace cli
+}  // namespace formats::internal

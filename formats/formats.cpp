@@ -1,0 +1,101 @@
+// Reports, the converters' common part, and which converter each format
+// gets.
+
+#include "formats/formats.hpp"
+
+#include <utility>
+
+#include "formats/internal/fields.hpp"
+#include "formats/internal/identifiers.hpp"
+#include "formats/internal/json_keys.hpp"
+#include "formats/internal/key_cache.hpp"
+#include "formats/internal/lines.hpp"
+
+namespace formats {
+
+std::string Report::Message() const {
+  switch (kind) {
+    case Kind::kMalformed:
+      return detail;
+    case Kind::kCollision:
+      return "keys " + first + " and " + second + " both become " + result;
+    case Kind::kUnsafeField:
+      return "field " + std::to_string(field) + " holds the delimiter or a line end once converted";
+  }
+  return detail;
+}
+
+std::string Report::Place() const {
+  if (!path.empty()) return path;
+  if (line == 0) return {};
+  std::string place = std::to_string(line);
+  // (Appended piece by piece: GCC 12 warns falsely on ":" + to_string.)
+  if (column != 0) place.append(":").append(std::to_string(column));
+  return place;
+}
+
+std::string Report::Describe() const {
+  std::string place = Place();
+  if (place.empty()) return Message();
+  return place.append(": ").append(Message());
+}
+
+StreamConverter::~StreamConverter() = default;
+bool StreamConverter::CopiesTheRest() const noexcept { return false; }
+bool StreamConverter::AtBoundary() const noexcept { return false; }
+
+std::vector<Report> StreamConverter::TakeReports() { return std::exchange(reports_, {}); }
+
+void StreamConverter::Add(Report report) { reports_.push_back(std::move(report)); }
+
+KeyCache::KeyCache() : slots_(std::make_unique<internal::CacheSlots>()) {}
+KeyCache::KeyCache(KeyCache&&) noexcept = default;
+KeyCache& KeyCache::operator=(KeyCache&&) noexcept = default;
+KeyCache::~KeyCache() = default;
+
+internal::CacheSlots& internal::SlotsOf(KeyCache& cache) { return *cache.slots_; }
+
+Use UseOf(const Format& format) noexcept {
+  if (std::holds_alternative<JsonKeys>(format)) return Use::kKeys;
+  if (std::holds_alternative<Identifiers>(format)) return Use::kIdentifiers;
+  return Use::kText;
+}
+
+char BoundaryByte(const Format& format) noexcept {
+  if (const auto* fields = std::get_if<Fields>(&format)) return fields->terminator;
+  if (const auto* lines = std::get_if<Lines>(&format)) return lines->terminator;
+  return '\n';
+}
+
+std::unique_ptr<StreamConverter> MakeConverter(const Conversion& conversion, const Format& format,
+                                               KeyCache* cache) {
+  const Conversion forUse = conversion.ForUse(UseOf(format));
+  struct Make {
+    const Conversion& conversion;
+    KeyCache* cache;
+    std::unique_ptr<StreamConverter> operator()(const Lines& lines) const {
+      return std::make_unique<internal::LineConverter>(conversion, lines);
+    }
+    std::unique_ptr<StreamConverter> operator()(const Fields& fields) const {
+      return std::make_unique<internal::FieldConverter>(conversion, fields);
+    }
+    std::unique_ptr<StreamConverter> operator()(const Identifiers& identifiers) const {
+      return std::make_unique<internal::IdentifierConverter>(conversion, identifiers);
+    }
+    std::unique_ptr<StreamConverter> operator()(const JsonKeys& keys) const {
+      return std::make_unique<internal::JsonKeyConverter>(
+          conversion, keys.rules, cache != nullptr ? &internal::SlotsOf(*cache) : nullptr);
+    }
+  };
+  return std::visit(Make{forUse, cache}, format);
+}
+
+Converted ConvertAll(std::string_view text, const Conversion& conversion, const Format& format) {
+  const std::unique_ptr<StreamConverter> converter = MakeConverter(conversion, format);
+  Converted converted;
+  converted.ok = converter->Feed(text, converted.output) && converter->Finish(converted.output);
+  converted.reports = converter->TakeReports();
+  return converted;
+}
+
+}  // namespace formats

@@ -1,0 +1,49 @@
+#include "formats/internal/key_set.hpp"
+
+namespace formats::internal {
+
+KeySet::KeySet() = default;
+KeySet::KeySet(KeySet&&) noexcept = default;
+KeySet& KeySet::operator=(KeySet&&) noexcept = default;
+KeySet::~KeySet() = default;
+
+bool KeySet::RecordSlowly(std::string_view original, std::string_view written, std::uint64_t hash,
+                          std::string& earlier) {
+  OpenObject& object = objects_.back();
+  ++object.keys;
+  if (object.index == nullptr && object.keys > kScannedKeys) {
+    object.index = std::make_unique<objects::StringMap>();
+    for (std::size_t e = object.firstEntry; e < entries_.size(); ++e) {
+      const Entry& entry = entries_[e];
+      (void)object.index->try_emplace(
+          bytes_.view().substr(entry.at, entry.writtenSize),
+          bytes_.view().substr(entry.at + entry.writtenSize, entry.originalSize));
+    }
+    entries_.resize(object.firstEntry);
+    bytes_.truncate(object.firstByte);
+  }
+  if (object.index != nullptr) {
+    const auto [entry, added] = object.index->try_emplace(written, original);
+    if (added || entry->second == original) return true;
+    earlier.assign(entry->second);
+    return false;
+  }
+  const std::string_view bytes = bytes_.view();
+  const std::uint64_t bit = std::uint64_t{1} << (hash >> 58);
+  if ((object.seen & bit) != 0) {
+    for (std::size_t e = object.firstEntry; e < entries_.size(); ++e) {
+      const Entry& entry = entries_[e];
+      if (entry.hash != hash || bytes.substr(entry.at, entry.writtenSize) != written) continue;
+      const std::string_view found = bytes.substr(entry.at + entry.writtenSize, entry.originalSize);
+      if (found == original) return true;
+      earlier.assign(found);
+      return false;
+    }
+  }
+  object.seen |= bit;
+  entries_.push_back({hash, bytes_.size(), written.size(), original.size()});
+  bytes_.push(written, original);
+  return true;
+}
+
+}  // namespace formats::internal
