@@ -23,6 +23,7 @@ for kind in static shared; do
   test -f "$prefix/include/caseconv/str/str.hpp"
   test -f "$prefix/include/caseconv/objects/string_map.hpp"
   test -f "$prefix/include/caseconv/styles/styles.hpp"
+  test -f "$prefix/include/caseconv/formats/formats.hpp"
   test -x "$prefix/bin/caseconv"
   test "$(printf 'a-b\n' | "$prefix/bin/caseconv" camel)" = "aB"
 
@@ -55,7 +56,7 @@ echo "$(echo "$exports" | wc -l) symbols, none internal"
 echo "-- installed headers: the public ones only, and none names the hash or its secret"
 for kind in static shared; do
   headers=$(cd "$work/prefix-$kind/include/caseconv" && find . -type f | sort)
-  test "$headers" = "$(printf './objects/string_map.hpp\n./str/str.hpp\n./styles/styles.hpp')"
+  test "$headers" = "$(printf './formats/formats.hpp\n./objects/string_map.hpp\n./str/str.hpp\n./styles/styles.hpp')"
   if grep -rnE 'HashSecret|ProcessSecret|processSecret|FallbackSecret|HashBytes|#include "[^"]*internal/|detail::' "$work/prefix-$kind/include/caseconv"; then
     echo "an installed header names an internal"; exit 1
   fi
@@ -66,7 +67,7 @@ cmake -S examples/consumers/add_subdirectory -B "$work/consumer-subdirectory" >/
 cmake --build "$work/consumer-subdirectory" --parallel >/dev/null
 "$work/consumer-subdirectory/consumer"
 for header in objects/internal/hash.hpp str/internal/core.hpp base/utf8.hpp cli/options.hpp \
-  tests/process.hpp; do
+  formats/internal/prepared.hpp tests/process.hpp; do
   test -f "$header" || { echo "no $header: name an internal header that exists"; exit 1; }
   cmake -S examples/consumers/add_subdirectory -B "$work/consumer-subdirectory" \
     -DCONSUMER_INCLUDE="$header" >/dev/null
