@@ -17,6 +17,8 @@ struct CacheSlots {
   static constexpr std::size_t kKeyBytes = 48;
   static constexpr std::size_t kWrittenBytes = 96;
   static constexpr std::size_t kSlots = 4096;
+  static constexpr int kSetBits = 11;  // kSlots / 2 sets
+  static_assert(std::size_t{2} << kSetBits == kSlots);
 
   // The bytes are in the slot, so a hit reads one or two cache lines.
   struct Slot {
@@ -42,11 +44,13 @@ struct CacheSlots {
   };
 
   // The two slots a key whose hash is `keyHash` may be in: two names that
-  // share a set stay cached together. Made on first use, so a cache never
-  // used costs nothing.
+  // share a set stay cached together. The set is chosen by the hash's top
+  // bits, which a multiplicative hash mixes best (its low bits left a
+  // thousand names of a payload in a quarter of the sets, thrashing).
+  // Made on first use, so a cache never used costs nothing.
   Slot* SetOf(std::uint64_t keyHash) {
     if (slots_.empty()) slots_.resize(kSlots);
-    return &slots_[keyHash % kSlots & ~std::size_t{1}];
+    return &slots_[(keyHash >> (64 - kSetBits)) * 2];
   }
 
   std::vector<Slot> slots_;
