@@ -93,6 +93,9 @@ std::unique_ptr<StreamConverter> MakeConverter(const Conversion& conversion, con
 Converted ConvertAll(std::string_view text, const Conversion& conversion, const Format& format) {
   const std::unique_ptr<StreamConverter> converter = MakeConverter(conversion, format);
   Converted converted;
+  // Most conversions write about as many bytes as they read: room for that
+  // and a little more spares the copies of a growing string.
+  converted.output.reserve(text.size() + text.size() / 16 + 64);
   converted.ok = converter->Feed(text, converted.output) && converter->Finish(converted.output);
   converted.reports = converter->TakeReports();
   return converted;

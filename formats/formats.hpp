@@ -341,13 +341,22 @@ class KeyWalk {
   void BeginArray(std::size_t index = 0);
   void End();
   // The key to write for `key` (a view valid until the next call), a key of
-  // the object open last. A key that becomes one written before in the same
-  // object is a collision: Collision() then holds it, and what the walk
-  // returns is what it would write.
+  // the object open last; `key` itself must stay valid until the next call.
+  // A key that becomes one written before in the same object is a
+  // collision: Collision() then holds it, and what the walk returns is what
+  // it would write.
   std::string_view Key(std::string_view key);
+  // A key of the object open last that is not text (a Python int): kept as
+  // it is, matched by no stop-path step but '*'.
+  void OtherKey();
   // Whether every key inside the open object or array is kept as it is (past
   // the depth, under a stop path): a host may copy them without asking.
   [[nodiscard]] bool KeepsEveryKey() const noexcept;
+  // Bytes that are equal exactly where an object or array opened now would
+  // have its keys converted alike: a host that meets one container twice
+  // (shared, or holding itself) may give the copy it made before wherever
+  // the two are equal. Empty where every key is converted, everywhere.
+  [[nodiscard]] std::string ContextKey() const;
   // The first collision found, if any.
   [[nodiscard]] const std::optional<Report>& Collision() const noexcept;
 

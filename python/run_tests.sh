@@ -33,7 +33,7 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/src/unicode"
-cp -r "$root/str" "$root/styles" "$root/objects" "$root/base" "$work/src/"
+cp -r "$root/str" "$root/styles" "$root/formats" "$root/objects" "$root/base" "$work/src/"
 cp "$root"/unicode/*.hpp "$work/src/unicode/"
 cp -r "$root/python" "$work/src/python"
 rm -rf "$work/src/python/build" "$work/src/python"/*.egg-info

@@ -20,7 +20,7 @@ ROOT = HERE.parent
 # Every source of the library: the folders hold nothing else.
 LIBRARY = sorted(
     os.path.relpath(path, HERE)
-    for folder in ("str", "styles", "objects", "base")
+    for folder in ("str", "styles", "formats", "objects", "base")
     for path in (ROOT / folder).rglob("*.cpp")
 )
 

@@ -266,12 +266,37 @@ KeyContext CompiledRules::InObject(const KeyContext& outer) const noexcept {
 
 KeyContext CompiledRules::AfterKey(const KeyContext& context, std::string_view decoded,
                                    std::vector<std::uint32_t>& stack) const {
+  return After(context, &decoded, stack);
+}
+
+KeyContext CompiledRules::AfterOtherKey(const KeyContext& context,
+                                        std::vector<std::uint32_t>& stack) const {
+  return After(context, nullptr, stack);
+}
+
+void CompiledRules::AppendIdentity(const KeyContext& context,
+                                   const std::vector<std::uint32_t>& stack,
+                                   std::string& out) const {
+  if (everyKey_) return;
+  // Past the depth every key is kept whatever the level, so levels beyond
+  // it are one; the open stop-path nodes as a sorted set.
+  const std::size_t level = depth_ == 0 ? 0 : std::min(context.objects, depth_);
+  out.append(std::to_string(level)).push_back(context.keepsAll ? 'k' : 'c');
+  std::vector<std::uint32_t> nodes(stack.begin() + context.nodesBegin,
+                                   stack.begin() + context.nodesEnd);
+  std::sort(nodes.begin(), nodes.end());
+  nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+  for (const std::uint32_t node : nodes) out.append(",").append(std::to_string(node));
+}
+
+KeyContext CompiledRules::After(const KeyContext& context, const std::string_view* decoded,
+                                std::vector<std::uint32_t>& stack) const {
   stack.resize(context.nodesEnd);
   KeyContext after = context;
   after.nodesBegin = context.nodesEnd;
   for (std::uint32_t k = context.nodesBegin; k < context.nodesEnd; ++k) {
     for (const Step& step : nodes_[stack[k]].steps) {
-      if (!step.wildcard && step.key != decoded) continue;
+      if (!step.wildcard && (decoded == nullptr || step.key != *decoded)) continue;
       if (nodes_[step.node].ends) after.keepsAll = true;
       stack.push_back(step.node);
     }

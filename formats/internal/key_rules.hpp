@@ -82,6 +82,13 @@ class CompiledRules {
   // everything of `context`'s (the stack is cut back to there first).
   [[nodiscard]] KeyContext AfterKey(const KeyContext& context, std::string_view decoded,
                                     std::vector<std::uint32_t>& stack) const;
+  // AfterKey for a key that is not text: only '*' steps take it.
+  [[nodiscard]] KeyContext AfterOtherKey(const KeyContext& context,
+                                         std::vector<std::uint32_t>& stack) const;
+  // Appends bytes that identify how an object opening in `context` has its
+  // keys converted.
+  void AppendIdentity(const KeyContext& context, const std::vector<std::uint32_t>& stack,
+                      std::string& out) const;
 
  private:
   struct Step {
@@ -94,6 +101,8 @@ class CompiledRules {
     bool ends = false;  // a stop path ends here
   };
   void AddPath(std::string_view path);
+  KeyContext After(const KeyContext& context, const std::string_view* decoded,
+                   std::vector<std::uint32_t>& stack) const;
 
   std::size_t depth_;
   std::vector<std::string> literals_;  // sorted

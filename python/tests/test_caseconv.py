@@ -2,6 +2,7 @@
 when CASECONV_TOOL names it) and on its own terms: options, errors, bytes,
 surrogates, threads, pandas and nested keys."""
 
+import json
 import os
 import subprocess
 import sys
@@ -46,9 +47,15 @@ def test_each_style_by_function_enum_and_name(style):
     assert caseconv.convert_many(INPUTS, style) == list(TABLE[style.value])
 
 
-def test_aliases_and_str_of_a_style():
+def test_every_name_the_tool_takes_and_str_of_a_style():
     assert caseconv.convert("fooBar", "cobol") == "FOO-BAR"
     assert caseconv.convert("fooBar", "ada") == "Foo_Bar"
+    assert caseconv.convert("userId", "snake_case") == "user_id"
+    assert caseconv.convert("user_id", "camelCase") == "userId"
+    assert caseconv.convert("userId", "SCREAMING_SNAKE_CASE") == "USER_ID"
+    assert caseconv.convert("foo_bar-baz", "studly") == "FooBarBaz"
+    assert caseconv.convert("HELLO-world", "lcfirst") == "hELLO-world"
+    assert caseconv.convert_many(["a_b", "c-d"], "ucwords") == ["A_b", "C-D"]
     assert str(Style.SCREAMING_KEBAB) == "screaming-kebab"
 
 
@@ -132,14 +139,24 @@ def test_a_lone_surrogate_raises_naming_its_position():
         (lambda: caseconv.snake("a", separate_numbers=1), TypeError, "must be a bool"),
         (lambda: caseconv.snake("a", acronyms="ID"), TypeError, "not a single string"),
         (lambda: caseconv.snake("a", acronyms=[1]), TypeError, "each acronym must be a str"),
-        (lambda: caseconv.snake("a", locale="de"), ValueError, "locale must be"),
-        (lambda: caseconv.convert("a", "snek"), ValueError, "unknown style 'snek'"),
+        (lambda: caseconv.snake("a", locale="de"), ValueError,
+         r'^unknown locale "de" \(tr, az or lt\)$'),
+        (lambda: caseconv.convert("a", "snek"), ValueError,
+         r'^unknown style "snek"; did you mean "snake"\? Styles: snake, kebab, '),
+        (lambda: caseconv.convert("a", "studly", joiner="-"), ValueError,
+         r'^the options are for the word styles, not "studly"$'),
         (lambda: caseconv.convert("a", 3), TypeError, "style must be a caseconv.Style"),
         (lambda: caseconv.convert_many(5, "snake"), TypeError, "not iterable"),
-        (lambda: caseconv.convert_many(["a", 2], "snake"), TypeError, "not int"),
+        (lambda: caseconv.convert_many(["a", 2], "snake"), TypeError, "^item 1: .*not int"),
+        (lambda: caseconv.convert_many("abc", "snake"), TypeError, "not a single str"),
         (lambda: caseconv.convert_keys({}, "snake", depth=0), ValueError, "depth"),
         (lambda: caseconv.convert_keys({}, "snek"), ValueError, "unknown style"),
         (lambda: caseconv.convert_keys({}, "snake", exclude="ab"), TypeError, "single string"),
+        (lambda: caseconv.convert_keys({}, "snake", stop_paths=[1]), TypeError, "stop path"),
+        (lambda: caseconv.convert_keys({}, "snake", 1, depth=1), TypeError, "by position and"),
+        (lambda: caseconv.convert_json("{", "snake"), ValueError, r"^1:2: the input ends inside"),
+        (lambda: caseconv.convert_json(1, "snake"), TypeError, "expected str or bytes"),
+        (lambda: caseconv.convert_json("{}", "snake", 1), TypeError, "takes 2 positional"),
     ],
 )
 def test_errors_are_python_errors_with_a_clear_message(call, error, message):
@@ -204,12 +221,43 @@ def test_convert_keys_at_every_depth_and_nothing_else():
     assert caseconv.convert_keys({"a_b": {"c_d": 1}}, "camel", depth=1) == {"aB": {"c_d": 1}}
     assert caseconv.convert_keys({"keepMe": {"innerKey": 1}}, "snake", exclude=["keepMe"]) == {
         "keepMe": {"inner_key": 1}}
-    assert caseconv.convert_keys({"_id": 1}, "camel", affixes="_") == {"_id": 1}
+    assert caseconv.convert_keys({"keepMe": {"innerKey": 1}}, "snake", None, ["keep*"]) == {
+        "keepMe": {"inner_key": 1}}
+    assert caseconv.convert_keys({"_id": 1, "$ref": 2}, "camel", affixes="_") == {"_id": 1, "ref": 2}
+    # Keys that are not str are kept, and a stop path's '*' takes them.
+    assert caseconv.convert_keys({3: {"aB": {"cD": 1}}}, "snake", stop_paths=["*.aB"]) == {
+        3: {"a_b": {"cD": 1}}}
 
 
-def test_convert_keys_that_become_one_raise_naming_both():
-    with pytest.raises(ValueError, match="keys 'userId' and 'user_id' both become 'user_id'"):
+def test_convert_keys_that_become_one_raise_naming_both_and_where():
+    with pytest.raises(ValueError) as raised:
         caseconv.convert_keys({"a": [{"userId": 1, "user_id": 2}]}, "snake")
+    assert str(raised.value) == '$.a[0]: keys "userId" and "user_id" both become "user_id"'
+
+
+def test_convert_keys_pauses_the_collector_and_restores_it():
+    import gc
+    for enabled in (True, False):
+        (gc.enable if enabled else gc.disable)()
+        caseconv.convert_keys({"aB": [{"cD": 1}]}, "snake")
+        assert gc.isenabled() is enabled
+        with pytest.raises(ValueError):
+            caseconv.convert_keys({"aB": 1, "a_b": 2}, "snake")
+        assert gc.isenabled() is enabled
+    gc.enable()
+
+
+def test_convert_json_str_and_bytes_as_the_tool_writes_them():
+    text = '{"userId": 1, "items": [{"zipCode": "a_b"}]}\n{"_id": 2}\n'
+    expected = '{"user_id": 1, "items": [{"zip_code": "a_b"}]}\n{"_id": 2}\n'
+    assert caseconv.convert_json(text, "snake") == expected
+    assert caseconv.convert_json(text.encode(), "snake") == expected.encode()
+    assert caseconv.convert_json('{"a_b": {"c_d": 1}}', "camel", depth=1) == '{"aB": {"c_d": 1}}'
+    assert caseconv.convert_json('{"a_b": {"c_d": 1}}', "camel", stop_paths=["a_b"]) == (
+        '{"aB": {"c_d": 1}}')
+    assert caseconv.convert_json('{"ÉtéIndex": "x"}', "snake") == '{"été_index": "x"}'
+    with pytest.raises(ValueError, match=r'^1:13: keys "userId" and "user_id" both become'):
+        caseconv.convert_json('{"userId":1,"user_id":2}', "snake")
 
 
 def test_convert_keys_keeps_shared_parts_shared_and_copies_cycles():
@@ -294,3 +342,38 @@ def test_the_documents_samples_are_true(document):
         if pending is not None:
             exec(pending, scope)
     assert checked > 0
+
+
+# The table of key cases that the C++ tests, pg_regress and the Node package
+# run too.
+KEY_CASES = os.path.join(os.path.dirname(__file__), "..", "..", "tests", "cases", "keys.jsonl")
+
+
+def key_cases():
+    with open(KEY_CASES, encoding="utf-8") as file:
+        return [json.loads(line) for line in file]
+
+
+@pytest.mark.parametrize("case", key_cases(), ids=lambda case: case["name"])
+def test_the_shared_key_cases(case):
+    options = case.get("options", {})
+    if "error" in case:
+        with pytest.raises(ValueError) as raised:
+            caseconv.convert_json(case["input"], case["style"], **options)
+        assert str(raised.value) == f"{case['at']}: {case['error']}"
+    else:
+        assert caseconv.convert_json(case["input"], case["style"], **options) == case["output"]
+        assert caseconv.convert_json(case["input"].encode(), case["style"], **options) == (
+            case["output"].encode())
+    if case.get("text_only"):
+        return
+    tree = json.loads(case["input"])
+    if "error" in case:
+        with pytest.raises(ValueError) as raised:
+            caseconv.convert_keys(tree, case["style"], **options)
+        assert str(raised.value) == f"{case['path']}: {case['error']}"
+    else:
+        out = caseconv.convert_keys(tree, case["style"], **options)
+        # Keys in order, too.
+        assert json.dumps(out, ensure_ascii=False) == json.dumps(
+            json.loads(case["output"]), ensure_ascii=False)

@@ -1,0 +1,190 @@
+// formats/ through its public header, where the shared key table
+// (key_cases_test.cpp) and the tool's mode tests do not reach: names,
+// quoting, the short writer, glob patterns, the line converter's pieces and
+// what the key walk tells its host.
+
+#include "formats/formats.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/internal/key_rules.hpp"
+
+namespace {
+
+using formats::Kind;
+using formats::Named;
+using styles::Style;
+
+TEST(Formats, EveryConversionIsFoundByItsOwnNameAndNamesItself) {
+  std::vector<Named> all;
+  for (int k = 0; k <= static_cast<int>(Style::kUpperFlat); ++k) {
+    all.push_back({Kind::kWords, static_cast<Style>(k)});
+  }
+  for (const Kind kind : {Kind::kStudly, Kind::kUCWords, Kind::kLCFirst}) all.push_back({kind});
+  std::string listed;
+  for (const Named named : all) {
+    const std::string_view name = formats::NameOf(named);
+    EXPECT_EQ(formats::Lookup(name), named) << name;
+    listed += (listed.empty() ? "" : ", ") + std::string(name);
+  }
+  EXPECT_EQ(formats::NameList(), listed);
+  EXPECT_EQ(formats::Lookup("SCREAMING_SNAKE_CASE"), (Named{Kind::kWords, Style::kConstant}));
+  EXPECT_EQ(formats::Lookup("cobol"), (Named{Kind::kWords, Style::kScreamingKebab}));
+  EXPECT_FALSE(formats::Lookup("snek"));
+}
+
+TEST(Formats, WhatIsRefusedIsSaidOnce) {
+  EXPECT_EQ(formats::UnknownStyleMessage("snak").rfind(
+                "unknown style \"snak\"; did you mean \"snake\"? Styles: snake, kebab, ", 0),
+            0u);
+  std::string error;
+  formats::Options options;
+  options.joiner = "-";
+  EXPECT_FALSE(formats::MakeConversion("studly", options, formats::Use::kText, error));
+  EXPECT_EQ(error, "the options are for the word styles, not \"studly\"");
+  EXPECT_FALSE(formats::MakeConversion("snek", {}, formats::Use::kText, error));
+  EXPECT_EQ(error.rfind("unknown style \"snek\"", 0), 0u);
+  EXPECT_EQ(formats::LocaleNamed("tr"), styles::Locale::kTr);
+  EXPECT_FALSE(formats::LocaleNamed("de"));
+  EXPECT_EQ(formats::UnknownLocaleMessage("de"), "unknown locale \"de\" (tr, az or lt)");
+}
+
+TEST(Formats, QuotedTextsAreOneSafeLine) {
+  EXPECT_EQ(formats::Quoted("plain"), "\"plain\"");
+  EXPECT_EQ(formats::Quoted("a\"b\\c"), "\"a\\\"b\\\\c\"");
+  EXPECT_EQ(formats::Quoted("\x1b[31m\n\x7f"), "\"\\u001b[31m\\u000a\\u007f\"");
+  EXPECT_EQ(formats::Quoted("\xff\xc3\xa9"), "\"\\ufffd\xc3\xa9\"");
+}
+
+TEST(Formats, TheShortWriterAgreesWithTheWholePathOrDeclines) {
+  const std::vector<std::string> texts = {"userId", "HTTP_SERVER", "_privateKey", "4.2", "a-b c",
+                                          "ab'cd",  "élan",        std::string(200, 'x'), ""};
+  for (const formats::Use use : {formats::Use::kText, formats::Use::kKeys}) {
+    for (const Style style : {Style::kSnake, Style::kCamel, Style::kTitle}) {
+      const formats::Conversion conversion(style, {}, use);
+      for (const std::string& text : texts) {
+        std::string room(formats::Conversion::WriteRoom(text.size()), '\0');
+        const char* const end = conversion.WriteShort(room.data(), text);
+        if (end == nullptr) continue;
+        EXPECT_EQ(std::string_view(room.data(), static_cast<std::size_t>(end - room.data())),
+                  conversion(text))
+            << text;
+      }
+    }
+  }
+  // Keys: letterless names are kept, never written short.
+  EXPECT_EQ(formats::Conversion(Style::kSnake, {}, formats::Use::kKeys)("4.2"), "4.2");
+  EXPECT_EQ(formats::Conversion(Style::kSnake)("4.2"), "4_2");
+  EXPECT_EQ(formats::Conversion(Style::kCamel, {}, formats::Use::kKeys).ForUse(formats::Use::kText)(
+                "_id"),
+            "id");
+}
+
+TEST(Formats, GlobPatternsMatchAsFnmatchWithoutFlags) {
+  struct Row {
+    std::string_view pattern;
+    std::string_view text;
+    bool matches;
+  };
+  const Row rows[] = {
+      {"", "", true},
+      {"", "a", false},
+      {"*", "", true},
+      {"*", "a/b.c", true},
+      {".*", ".hidden", true},
+      {"a*b*c", "axxbyyc", true},
+      {"a*b*c", "axxbyy", false},
+      {"?", "\xc3\xa9", true},  // one character, two bytes
+      {"??", "\xc3\xa9", false},
+      {"[a-c]x", "bx", true},
+      {"[a-c]x", "dx", false},
+      {"[!a-c]", "d", true},
+      {"[^a-c]", "a", false},
+      {"[]a]", "]", true},
+      {"[[:digit:]][[:upper:]]", "7Q", true},
+      {"[[:alpha:]]", "7", false},
+      {"[ab", "[ab", true},  // no closing bracket: the bracket is itself
+      {"a\\*", "a*", true},
+      {"a\\*", "ab", false},
+      {"a\\", "a\\", false},  // a lone backslash at the end matches nothing
+      {"\xff*", "\xff\xfe", true},
+      {"?", "\xff", true},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(formats::internal::Glob(row.pattern).Matches(row.text), row.matches)
+        << row.pattern << " ~ " << row.text;
+  }
+  // Many stars against a long text that fails at its end: each star is
+  // retried once per position, never once per way of splitting the text.
+  const std::string text(200000, 'a');
+  EXPECT_FALSE(formats::internal::Glob("*a*a*a*a*a*a*a*a*b").Matches(text));
+}
+
+TEST(Formats, TheLineConverterHoldsWhatAPieceCutShort) {
+  const formats::Conversion lcfirst(Named{Kind::kLCFirst}, {}, formats::Use::kText);
+  const auto converter = formats::MakeConverter(lcfirst, formats::Lines{});
+  std::string out;
+  // "ÉCOLE\nX" with the É cut after its first byte: nothing of the line can
+  // be written until its first code point is whole.
+  EXPECT_TRUE(converter->Feed("\xc3", out));
+  EXPECT_EQ(out, "");
+  EXPECT_FALSE(converter->AtBoundary());
+  EXPECT_TRUE(converter->Feed("\x89", out));
+  EXPECT_TRUE(converter->Feed("COLE\n", out));
+  EXPECT_TRUE(converter->AtBoundary());
+  EXPECT_TRUE(converter->Feed("X", out));
+  EXPECT_TRUE(converter->Finish(out));
+  EXPECT_EQ(out, "\xc3\xa9" "COLE\nx");
+}
+
+TEST(Formats, TheKeyWalkTellsItsHostWhatItNeeds) {
+  formats::KeyRules rules;
+  rules.depth = 2;
+  rules.stopPaths = {"*.raw"};
+  formats::KeyWalk walk(formats::Conversion(Style::kSnake), rules);
+  walk.BeginObject();
+  const std::string rootContext = walk.ContextKey();
+  EXPECT_EQ(walk.Key("fooBar"), "foo_bar");
+  const std::string afterFooBar = walk.ContextKey();
+  walk.OtherKey();  // an int key: taken by '*' only
+  EXPECT_EQ(walk.ContextKey(), afterFooBar);
+  walk.BeginObject();
+  EXPECT_EQ(walk.Key("raw"), "raw");
+  walk.BeginObject();
+  EXPECT_TRUE(walk.KeepsEveryKey());  // under a stop path, and past the depth
+  EXPECT_EQ(walk.Key("keptKey"), "keptKey");
+  walk.End();
+  walk.End();
+  walk.End();
+  EXPECT_NE(rootContext, afterFooBar);
+  EXPECT_FALSE(walk.Collision());
+  // Without rules a container converts alike wherever it is met.
+  formats::KeyWalk plain(formats::Conversion(Style::kSnake), {});
+  EXPECT_EQ(plain.ContextKey(), "");
+}
+
+TEST(Formats, ReportsHaveOneWordingEach) {
+  formats::Report malformed;
+  malformed.line = 3;
+  malformed.column = 7;
+  malformed.detail = "unexpected ','";
+  EXPECT_EQ(malformed.Describe(), "3:7: unexpected ','");
+  formats::Report collision;
+  collision.kind = formats::Report::Kind::kCollision;
+  collision.path = "$.a[0]";
+  collision.first = "\"userId\"";
+  collision.second = "\"user_id\"";
+  collision.result = "\"user_id\"";
+  EXPECT_EQ(collision.Describe(), "$.a[0]: keys \"userId\" and \"user_id\" both become \"user_id\"");
+  formats::Report field;
+  field.kind = formats::Report::Kind::kUnsafeField;
+  field.line = 2;
+  field.field = 4;
+  EXPECT_EQ(field.Describe(), "2: field 4 holds the delimiter or a line end once converted");
+}
+
+}  // namespace
