@@ -1,10 +1,13 @@
 // The caseconv extension: the word styles as SQL functions over text, and
-// jsonb keys converted at every depth.
+// jsonb keys converted by the rules every caseconv host follows, on the
+// library's public headers.
 //
 // No C++ exception and no PostgreSQL error jump crosses between the two:
-// the C++ side (Convert below) catches what it may throw and allocates its
-// result with palloc_extended(..., MCXT_ALLOC_NO_OOM), which never jumps;
-// everything that may ereport runs in frames that hold no C++ object.
+// the C++ side catches what it may throw and allocates results with
+// palloc_extended(..., MCXT_ALLOC_NO_OOM), which never jumps; what may
+// ereport runs in frames that hold no C++ object, or, in the jsonb walk,
+// inside PG_TRY with the walk's state on the heap, freed before the error
+// goes on.
 
 // Only what PostgreSQL looks up is exported (the build hides the rest, the
 // library included); this version's PGDLLEXPORT says nothing on ELF.
@@ -17,33 +20,40 @@ extern "C" {
 #include "catalog/pg_type.h"
 #include "fmgr.h"
 #include "mb/pg_wchar.h"
+#include "miscadmin.h"
 #include "utils/array.h"
 #include "utils/builtins.h"
 #include "utils/jsonb.h"
-#include "utils/lsyscache.h"
 #include "utils/memutils.h"
 
 PG_MODULE_MAGIC;
 }
 #pragma GCC visibility pop
 
-#include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "styles/internal/ascii_writers.hpp"
-#include "styles/internal/style_names.hpp"
+#include "formats/formats.hpp"
 #include "styles/styles.hpp"
 
 namespace {
 
 using styles::Style;
 
+// A view of a text argument, detoasted for the call.
+std::string_view ViewOf(text* value) {
+  return {VARDATA_ANY(value), static_cast<std::size_t>(VARSIZE_ANY_EXHDR(value))};
+}
+
 // What the SQL options hold, in C: views of detoasted text, alive for the
-// call. Made into styles::Options only inside Convert.
+// call. Made into formats::Options only in the frames that hold C++
+// objects.
 struct SqlOptions {
+  bool hasAffixes = false;
   std::string_view affixes;
   bool separateNumbers = false;
   bool hasJoiner = false;
@@ -52,7 +62,40 @@ struct SqlOptions {
   int acronymCount = 0;
   styles::Locale locale = styles::Locale::kRoot;
   bool stripMarks = false;
+  // caseconv_keys' own: palloc'd views.
+  std::size_t depth = 0;
+  const std::string_view* exclude = nullptr;
+  int excludeCount = 0;
+  const std::string_view* stopPaths = nullptr;
+  int stopPathCount = 0;
+
+  // Whether a word option is set to other than its default: the str
+  // conversions take none (caseconv_convert's own defaults, '' and false,
+  // are none).
+  [[nodiscard]] bool AnyGiven() const noexcept {
+    return (hasAffixes && !affixes.empty()) || separateNumbers || hasJoiner || acronymCount > 0 ||
+           locale != styles::Locale::kRoot || stripMarks;
+  }
 };
+
+formats::Options OptionsOf(const SqlOptions& sql) {
+  formats::Options options;
+  if (sql.hasAffixes) options.affixes = std::string(sql.affixes);
+  options.separateNumbers = sql.separateNumbers;
+  if (sql.hasJoiner) options.joiner = std::string(sql.joiner);
+  for (int k = 0; k < sql.acronymCount; ++k) options.acronyms.emplace_back(sql.acronyms[k]);
+  options.locale = sql.locale;
+  options.stripMarks = sql.stripMarks;
+  return options;
+}
+
+formats::KeyRules RulesOf(const SqlOptions& sql) {
+  formats::KeyRules rules;
+  rules.depth = sql.depth;
+  for (int k = 0; k < sql.excludeCount; ++k) rules.exclude.emplace_back(sql.exclude[k]);
+  for (int k = 0; k < sql.stopPathCount; ++k) rules.stopPaths.emplace_back(sql.stopPaths[k]);
+  return rules;
+}
 
 enum class Failure { kNone, kNoMemory, kTooLong };
 
@@ -68,16 +111,29 @@ Failure TextOf(std::string_view bytes, text** out) noexcept {
   return Failure::kNone;
 }
 
-// Converts `input` into a palloc'd text; all C++ objects live and die here.
-Failure Convert(std::string_view input, Style style, const SqlOptions* sql, text** out) noexcept {
-  if (sql == nullptr) {
-    // Most calls: a short plain name without options, written on the stack
-    // by the plain writers (which decline anything else).
-    char buffer[styles::internal::kShortRoom];
-    if (const char* const end = styles::internal::WriteShortPlain(buffer, input, style)) {
-      return TextOf({buffer, static_cast<std::size_t>(end - buffer)}, out);
-    }
+// A palloc'd C string holding `message`, or nullptr.
+char* MessageOf(const std::string& message) noexcept {
+  auto* const copy = static_cast<char*>(palloc_extended(message.size() + 1, MCXT_ALLOC_NO_OOM));
+  if (copy != nullptr) std::memcpy(copy, message.c_str(), message.size() + 1);
+  return copy;
+}
+
+// The conversion a name stands for, or a palloc'd message saying why not
+// (nullptr and kNoMemory where even that could not be made).
+char* RefusalOf(std::string_view name, const SqlOptions* sql) noexcept {
+  try {
+    std::string error;
+    const formats::Options options = sql == nullptr ? formats::Options{} : OptionsOf(*sql);
+    if (formats::MakeConversion(name, options, formats::Use::kText, error)) return nullptr;
+    return MessageOf(error);
+  } catch (...) {
+    return MessageOf("out of memory");
   }
+}
+
+// Converts `input` into a palloc'd text; all C++ objects live and die here.
+Failure Convert(std::string_view input, formats::Named named, const SqlOptions* sql,
+                text** out) noexcept {
   try {
     // One buffer for the backend (it runs one call at a time), kept between
     // calls so that a conversion allocates nothing; an unusually long
@@ -86,16 +142,25 @@ Failure Convert(std::string_view input, Style style, const SqlOptions* sql, text
     converted.clear();
     if (converted.capacity() > (std::size_t{1} << 20)) std::string().swap(converted);
     if (sql == nullptr) {
-      styles::AppendTo(converted, input, style);
+      // Most calls: a short plain name without options, written on the
+      // stack by a conversion made once per style.
+      static const auto* const plain = [] {
+        auto* made = new std::vector<formats::Conversion>();
+        for (int k = 0; k <= static_cast<int>(Style::kUpperFlat); ++k) {
+          made->emplace_back(static_cast<Style>(k));
+        }
+        return made;
+      }();
+      const formats::Conversion& conversion = (*plain)[static_cast<std::size_t>(named.style)];
+      char buffer[512];
+      if (formats::Conversion::WriteRoom(input.size()) <= sizeof buffer) {
+        if (const char* const end = conversion.WriteShort(buffer, input)) {
+          return TextOf({buffer, static_cast<std::size_t>(end - buffer)}, out);
+        }
+      }
+      conversion.AppendTo(converted, input);
     } else {
-      styles::Options options;
-      options.affixes = sql->affixes;
-      options.separateNumbers = sql->separateNumbers;
-      if (sql->hasJoiner) options.joiner = std::string(sql->joiner);
-      for (int k = 0; k < sql->acronymCount; ++k) options.acronyms.emplace_back(sql->acronyms[k]);
-      options.locale = sql->locale;
-      options.stripMarks = sql->stripMarks;
-      styles::AppendTo(converted, input, style, options);
+      formats::Conversion(named, OptionsOf(*sql), formats::Use::kText).AppendTo(converted, input);
     }
     return TextOf(converted, out);
   } catch (const std::bad_alloc&) {
@@ -117,11 +182,10 @@ void RequireUtf8() {
   }
 }
 
-text* ConvertOrReport(const char* data, int size, Style style, const SqlOptions* options) {
-  text* result = nullptr;
-  switch (Convert({data, static_cast<std::size_t>(size)}, style, options, &result)) {
+void ReportFailure(Failure failure) {
+  switch (failure) {
     case Failure::kNone:
-      return result;
+      return;
     case Failure::kNoMemory:
       ereport(ERROR, (errcode(ERRCODE_OUT_OF_MEMORY), errmsg("out of memory")));
       break;
@@ -130,28 +194,75 @@ text* ConvertOrReport(const char* data, int size, Style style, const SqlOptions*
                       errmsg("caseconv: the converted text would be longer than 1 GB")));
       break;
   }
-  return nullptr;
 }
 
-Style StyleNamed(text* name) {
-  const char* const data = VARDATA_ANY(name);
-  const int size = VARSIZE_ANY_EXHDR(name);
+text* ConvertOrReport(std::string_view input, formats::Named named, const SqlOptions* options) {
+  text* result = nullptr;
+  ReportFailure(Convert(input, named, options, &result));
+  return result;
+}
+
+// What `name` stands for with `options`, or an error (with the library's
+// suggestion).
+formats::Named NamedOrReport(text* name, const SqlOptions* options) {
+  const std::string_view view = ViewOf(name);
   // A trivially destructible result: the ereport below may jump past it.
-  if (const auto named = styles::internal::StyleNamed({data, static_cast<std::size_t>(size)})) {
-    return *named;
-  }
+  const std::optional<formats::Named> named = formats::Lookup(view);
+  if (named && (named->kind == formats::Kind::kWords || !options->AnyGiven())) return *named;
+  const char* const refusal = RefusalOf(view, options);
   ereport(ERROR, (errcode(ERRCODE_INVALID_PARAMETER_VALUE),
-                  errmsg("caseconv: unknown style \"%.*s\"", size, data),
-                  errhint("snake, kebab, constant, camel, pascal, train, title, dot, path, "
-                          "lower, upper, sentence, screaming-kebab (cobol), pascal-snake (ada), "
-                          "flat or upper-flat")));
-  return Style::kSnake;
+                  errmsg("caseconv: %s", refusal != nullptr ? refusal : "out of memory")));
+  return {};
 }
 
 Datum ConvertStyle(FunctionCallInfo fcinfo, Style style) {
   RequireUtf8();
   text* const input = PG_GETARG_TEXT_PP(0);
-  PG_RETURN_TEXT_P(ConvertOrReport(VARDATA_ANY(input), VARSIZE_ANY_EXHDR(input), style, nullptr));
+  PG_RETURN_TEXT_P(
+      ConvertOrReport(ViewOf(input), formats::Named{formats::Kind::kWords, style}, nullptr));
+}
+
+// The non-NULL items of a text[] argument, as palloc'd views.
+const std::string_view* ViewsOf(ArrayType* array, int& count) {
+  Datum* items = nullptr;
+  bool* nulls = nullptr;
+  int all = 0;
+  deconstruct_array(array, TEXTOID, -1, false, TYPALIGN_INT, &items, &nulls, &all);
+  auto* const views = static_cast<std::string_view*>(palloc(sizeof(std::string_view) * (all + 1)));
+  count = 0;
+  for (int k = 0; k < all; ++k) {
+    if (!nulls[k]) views[count++] = ViewOf(DatumGetTextPP(items[k]));
+  }
+  return views;
+}
+
+// The word options from argument `first` on: affixes, separate_numbers,
+// joiner, acronyms, locale, strip_marks; a NULL option is its default.
+void ReadWordOptions(FunctionCallInfo fcinfo, int first, SqlOptions& options) {
+  if (!PG_ARGISNULL(first)) {
+    options.hasAffixes = true;
+    options.affixes = ViewOf(PG_GETARG_TEXT_PP(first));
+  }
+  if (!PG_ARGISNULL(first + 1)) options.separateNumbers = PG_GETARG_BOOL(first + 1);
+  if (!PG_ARGISNULL(first + 2)) {
+    options.hasJoiner = true;
+    options.joiner = ViewOf(PG_GETARG_TEXT_PP(first + 2));
+  }
+  if (!PG_ARGISNULL(first + 3)) {
+    options.acronyms = ViewsOf(PG_GETARG_ARRAYTYPE_P(first + 3), options.acronymCount);
+  }
+  if (!PG_ARGISNULL(first + 4)) {
+    const std::string_view name = ViewOf(PG_GETARG_TEXT_PP(first + 4));
+    const std::optional<styles::Locale> locale = formats::LocaleNamed(name);
+    if (!locale) {
+      // Said the library's way: "unknown locale "de" (tr, az or lt)".
+      ereport(ERROR, (errcode(ERRCODE_INVALID_PARAMETER_VALUE),
+                      errmsg("caseconv: unknown locale \"%.*s\" (tr, az or lt)",
+                             static_cast<int>(name.size()), name.data())));
+    }
+    options.locale = *locale;
+  }
+  if (!PG_ARGISNULL(first + 5)) options.stripMarks = PG_GETARG_BOOL(first + 5);
 }
 
 }  // namespace
@@ -190,53 +301,10 @@ Datum caseconv_convert(PG_FUNCTION_ARGS) {
   if (PG_ARGISNULL(0) || PG_ARGISNULL(1)) PG_RETURN_NULL();
   RequireUtf8();
   text* const input = PG_GETARG_TEXT_PP(0);
-  const Style style = StyleNamed(PG_GETARG_TEXT_PP(1));
   SqlOptions options;
-  if (!PG_ARGISNULL(2)) {
-    text* const affixes = PG_GETARG_TEXT_PP(2);
-    options.affixes = {VARDATA_ANY(affixes), static_cast<std::size_t>(VARSIZE_ANY_EXHDR(affixes))};
-  }
-  if (!PG_ARGISNULL(3)) options.separateNumbers = PG_GETARG_BOOL(3);
-  if (!PG_ARGISNULL(4)) {
-    text* const joiner = PG_GETARG_TEXT_PP(4);
-    options.hasJoiner = true;
-    options.joiner = {VARDATA_ANY(joiner), static_cast<std::size_t>(VARSIZE_ANY_EXHDR(joiner))};
-  }
-  if (!PG_ARGISNULL(5)) {
-    ArrayType* const array = PG_GETARG_ARRAYTYPE_P(5);
-    Datum* items = nullptr;
-    bool* nulls = nullptr;
-    int count = 0;
-    deconstruct_array(array, TEXTOID, -1, false, TYPALIGN_INT, &items, &nulls, &count);
-    auto* const acronyms =
-        static_cast<std::string_view*>(palloc(sizeof(std::string_view) * (count + 1)));
-    int kept = 0;
-    for (int k = 0; k < count; ++k) {
-      if (nulls[k]) continue;
-      text* const word = DatumGetTextPP(items[k]);
-      acronyms[kept++] = {VARDATA_ANY(word), static_cast<std::size_t>(VARSIZE_ANY_EXHDR(word))};
-    }
-    options.acronyms = acronyms;
-    options.acronymCount = kept;
-  }
-  if (!PG_ARGISNULL(6)) {
-    text* const locale = PG_GETARG_TEXT_PP(6);
-    const std::string_view name(VARDATA_ANY(locale),
-                                static_cast<std::size_t>(VARSIZE_ANY_EXHDR(locale)));
-    if (name == "tr") {
-      options.locale = styles::Locale::kTr;
-    } else if (name == "az") {
-      options.locale = styles::Locale::kAz;
-    } else if (name == "lt") {
-      options.locale = styles::Locale::kLt;
-    } else if (!name.empty()) {
-      ereport(ERROR, (errcode(ERRCODE_INVALID_PARAMETER_VALUE),
-                      errmsg("caseconv: unknown locale \"%.*s\" (tr, az or lt)",
-                             static_cast<int>(name.size()), name.data())));
-    }
-  }
-  if (!PG_ARGISNULL(7)) options.stripMarks = PG_GETARG_BOOL(7);
-  PG_RETURN_TEXT_P(ConvertOrReport(VARDATA_ANY(input), VARSIZE_ANY_EXHDR(input), style, &options));
+  ReadWordOptions(fcinfo, 2, options);
+  const formats::Named named = NamedOrReport(PG_GETARG_TEXT_PP(1), &options);
+  PG_RETURN_TEXT_P(ConvertOrReport(ViewOf(input), named, &options));
 }
 
 }  // extern "C"
@@ -244,110 +312,184 @@ Datum caseconv_convert(PG_FUNCTION_ARGS) {
 
 namespace {
 
-// An object's keys as converted, with the key each came from, for the
-// collision check; palloc'd.
-struct KeyPair {
-  const char* converted;
-  int convertedSize;
-  const char* original;
-  int originalSize;
+// The state of a jsonb key walk, on the heap: a PostgreSQL error may jump
+// out of the walk's frame, which then frees it first.
+struct KeysWalk {
+  formats::KeyWalk walk;
+  std::string written;
+  std::string message;  // a collision's, once found
+  bool noMemory = false;
 };
 
-int CompareConverted(const void* left, const void* right) {
-  const auto* a = static_cast<const KeyPair*>(left);
-  const auto* b = static_cast<const KeyPair*>(right);
-  const int common = std::min(a->convertedSize, b->convertedSize);
-  const int order = std::memcmp(a->converted, b->converted, static_cast<std::size_t>(common));
-  if (order != 0) return order;
-  return (a->convertedSize > b->convertedSize) - (a->convertedSize < b->convertedSize);
-}
-
-// Reports the first two keys of pairs[from, to) that became one.
-void CheckObject(KeyPair* pairs, int from, int to) {
-  const int count = to - from;
-  if (count < 2) return;
-  qsort(pairs + from, static_cast<std::size_t>(count), sizeof(KeyPair), CompareConverted);
-  for (int k = from + 1; k < to; ++k) {
-    if (CompareConverted(&pairs[k - 1], &pairs[k]) == 0) {
-      ereport(ERROR,
-              (errcode(ERRCODE_UNIQUE_VIOLATION),
-               errmsg("caseconv: keys \"%.*s\" and \"%.*s\" both become \"%.*s\"",
-                      pairs[k - 1].originalSize, pairs[k - 1].original, pairs[k].originalSize,
-                      pairs[k].original, pairs[k].convertedSize, pairs[k].converted)));
-    }
+KeysWalk* NewWalk(formats::Named named, const SqlOptions& sql) noexcept {
+  try {
+    const formats::Conversion conversion(named, OptionsOf(sql), formats::Use::kKeys);
+    return new KeysWalk{formats::KeyWalk(conversion, RulesOf(sql)), {}, {}, false};
+  } catch (...) {
+    return nullptr;
   }
 }
+
+void DeleteWalk(KeysWalk* state) noexcept { delete state; }
+
+// The walk's steps, none of which throws: a failure is kept in the state,
+// and the caller stops there.
+void Begin(KeysWalk& state, bool object, std::size_t index) noexcept {
+  try {
+    if (object) {
+      state.walk.BeginObject(index);
+    } else {
+      state.walk.BeginArray(index);
+    }
+  } catch (...) {
+    state.noMemory = true;
+  }
+}
+
+void End(KeysWalk& state) noexcept { state.walk.End(); }
+
+// The key to write for `key`, in state.written; false where the walk must
+// stop (a collision, or no memory).
+bool Key(KeysWalk& state, std::string_view key) noexcept {
+  try {
+    state.written.assign(state.walk.Key(key));
+    if (const auto& collision = state.walk.Collision()) {
+      state.message = collision->Describe();
+      return false;
+    }
+    return true;
+  } catch (...) {
+    state.noMemory = true;
+    return false;
+  }
+}
+
+// Keys between checks for a cancel or a timeout.
+constexpr int kKeysBetweenChecks = 4096;
+
+Datum KeysOf(Jsonb* input, formats::Named named, const SqlOptions& options);
 
 }  // namespace
 
 #pragma GCC visibility push(default)
 extern "C" {
 
-// caseconv_keys(jsonb, style): every object key at every depth converted.
+// caseconv_keys(jsonb, style, depth, exclude, stop_paths, affixes,
+// separate_numbers, joiner, acronyms, locale, strip_marks): every object key
+// at every depth converted as the caseconv tool's -k converts it; NULL
+// jsonb or style gives NULL, a NULL option is its default.
 PG_FUNCTION_INFO_V1(caseconv_keys);
 Datum caseconv_keys(PG_FUNCTION_ARGS) {
+  if (PG_ARGISNULL(0) || PG_ARGISNULL(1)) PG_RETURN_NULL();
   RequireUtf8();
   Jsonb* const input = PG_GETARG_JSONB_P(0);
-  const Style style = StyleNamed(PG_GETARG_TEXT_PP(1));
-
-  // The keys of the open objects, back to back; starts[d] is where the
-  // object open at depth d begins in pairs.
-  int pairCapacity = 16;
-  int pairCount = 0;
-  auto* pairs = static_cast<KeyPair*>(palloc(sizeof(KeyPair) * pairCapacity));
-  int depthCapacity = 16;
-  int depth = 0;
-  auto* starts = static_cast<int*>(palloc(sizeof(int) * depthCapacity));
-
-  JsonbParseState* state = nullptr;
-  JsonbValue* result = nullptr;
-  JsonbIterator* iterator = JsonbIteratorInit(&input->root);
-  JsonbValue value;
-  JsonbIteratorToken token;
-  while ((token = JsonbIteratorNext(&iterator, &value, false)) != WJB_DONE) {
-    switch (token) {
-      case WJB_BEGIN_OBJECT:
-      case WJB_BEGIN_ARRAY:
-        if (depth == depthCapacity) {
-          depthCapacity *= 2;
-          starts = static_cast<int*>(repalloc(starts, sizeof(int) * depthCapacity));
-        }
-        starts[depth] = pairCount;
-        ++depth;
-        result = pushJsonbValue(&state, token, token == WJB_BEGIN_ARRAY ? &value : nullptr);
-        break;
-      case WJB_END_OBJECT:
-        // Before the object is made: making it would keep one of two equal keys.
-        CheckObject(pairs, starts[depth - 1], pairCount);
-        pairCount = starts[depth - 1];
-        --depth;
-        result = pushJsonbValue(&state, token, nullptr);
-        break;
-      case WJB_END_ARRAY:
-        --depth;
-        result = pushJsonbValue(&state, token, nullptr);
-        break;
-      case WJB_KEY: {
-        text* const converted =
-            ConvertOrReport(value.val.string.val, value.val.string.len, style, nullptr);
-        if (pairCount == pairCapacity) {
-          pairCapacity *= 2;
-          pairs = static_cast<KeyPair*>(repalloc(pairs, sizeof(KeyPair) * pairCapacity));
-        }
-        pairs[pairCount++] = {VARDATA(converted), static_cast<int>(VARSIZE(converted) - VARHDRSZ),
-                              value.val.string.val, value.val.string.len};
-        value.val.string.val = VARDATA(converted);
-        value.val.string.len = static_cast<int>(VARSIZE(converted) - VARHDRSZ);
-        result = pushJsonbValue(&state, token, &value);
-        break;
-      }
-      default:  // WJB_VALUE, WJB_ELEM: scalars, as they are
-        result = pushJsonbValue(&state, token, &value);
-        break;
-    }
+  SqlOptions options;
+  // Called by 0.1.0's caseconv_keys(jsonb, text) until the extension is
+  // updated: its two arguments, every option its default.
+  if (PG_NARGS() < 11) {
+    return KeysOf(input, NamedOrReport(PG_GETARG_TEXT_PP(1), &options), options);
   }
-  PG_RETURN_JSONB_P(JsonbValueToJsonb(result));
+  if (!PG_ARGISNULL(2)) {
+    const int32 depth = PG_GETARG_INT32(2);
+    if (depth < 1) {
+      ereport(ERROR, (errcode(ERRCODE_INVALID_PARAMETER_VALUE),
+                      errmsg("caseconv: depth must be a positive integer or NULL, not %d", depth)));
+    }
+    options.depth = static_cast<std::size_t>(depth);
+  }
+  if (!PG_ARGISNULL(3)) options.exclude = ViewsOf(PG_GETARG_ARRAYTYPE_P(3), options.excludeCount);
+  if (!PG_ARGISNULL(4)) {
+    options.stopPaths = ViewsOf(PG_GETARG_ARRAYTYPE_P(4), options.stopPathCount);
+  }
+  ReadWordOptions(fcinfo, 5, options);
+  return KeysOf(input, NamedOrReport(PG_GETARG_TEXT_PP(1), &options), options);
 }
 
 }  // extern "C"
 #pragma GCC visibility pop
+
+namespace {
+
+// The jsonb `input` with its keys converted.
+Datum KeysOf(Jsonb* input, formats::Named named, const SqlOptions& options) {
+  KeysWalk* const state = NewWalk(named, options);
+  if (state == nullptr) ReportFailure(Failure::kNoMemory);
+  // The index of each open array's next element, per open container.
+  int capacity = 16;
+  int depth = 0;
+  auto* indices = static_cast<std::size_t*>(palloc(sizeof(std::size_t) * capacity));
+  JsonbParseState* parse = nullptr;
+  JsonbValue* result = nullptr;
+  bool stopped = false;
+  PG_TRY();
+  {
+    JsonbIterator* iterator = JsonbIteratorInit(&input->root);
+    JsonbValue value;
+    JsonbIteratorToken token;
+    int untilCheck = kKeysBetweenChecks;
+    while (!stopped && (token = JsonbIteratorNext(&iterator, &value, false)) != WJB_DONE) {
+      switch (token) {
+        case WJB_BEGIN_OBJECT:
+        case WJB_BEGIN_ARRAY: {
+          // An element of an array has its index, for the path of a report.
+          const std::size_t index = depth > 0 ? indices[depth - 1] : 0;
+          if (depth > 0) ++indices[depth - 1];
+          if (depth == capacity) {
+            capacity *= 2;
+            indices = static_cast<std::size_t*>(repalloc(indices, sizeof(std::size_t) * capacity));
+          }
+          indices[depth++] = 0;
+          Begin(*state, token == WJB_BEGIN_OBJECT, index);
+          stopped = state->noMemory;
+          result = pushJsonbValue(&parse, token, token == WJB_BEGIN_ARRAY ? &value : nullptr);
+          break;
+        }
+        case WJB_END_OBJECT:
+        case WJB_END_ARRAY:
+          --depth;
+          End(*state);
+          result = pushJsonbValue(&parse, token, nullptr);
+          break;
+        case WJB_KEY:
+          if (--untilCheck == 0) {
+            CHECK_FOR_INTERRUPTS();
+            untilCheck = kKeysBetweenChecks;
+          }
+          if (!Key(*state, {value.val.string.val, static_cast<std::size_t>(value.val.string.len)})) {
+            stopped = true;
+            break;
+          }
+          // Written from the state's buffer, copied by pushJsonbValue's
+          // caller below into the jsonb being made.
+          value.val.string.len = static_cast<int>(state->written.size());
+          value.val.string.val = pnstrdup(state->written.data(), state->written.size());
+          result = pushJsonbValue(&parse, token, &value);
+          break;
+        case WJB_ELEM:
+          if (depth > 0) ++indices[depth - 1];
+          result = pushJsonbValue(&parse, token, &value);
+          break;
+        default:  // WJB_VALUE: a scalar, as it is
+          result = pushJsonbValue(&parse, token, &value);
+          break;
+      }
+    }
+  }
+  PG_CATCH();
+  {
+    DeleteWalk(state);
+    PG_RE_THROW();
+  }
+  PG_END_TRY();
+  const bool noMemory = state->noMemory;
+  char* const collision = stopped && !noMemory ? MessageOf(state->message) : nullptr;
+  DeleteWalk(state);
+  if (noMemory || (stopped && collision == nullptr)) ReportFailure(Failure::kNoMemory);
+  if (collision != nullptr) {
+    // Before the object is made: making it would keep one of the two keys.
+    ereport(ERROR, (errcode(ERRCODE_UNIQUE_VIOLATION), errmsg("caseconv: %s", collision)));
+  }
+  PG_RETURN_JSONB_P(JsonbValueToJsonb(result));
+}
+
+}  // namespace

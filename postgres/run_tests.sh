@@ -32,7 +32,7 @@ build="$work/build"
 # library's sources, so the tree gets no build files.
 mkdir -p "$build"
 cp -r "$here" "$build/postgres"
-for folder in str styles objects base unicode; do ln -s "$here/../$folder" "$build/$folder"; done
+for folder in str styles formats objects base unicode tests; do ln -s "$here/../$folder" "$build/$folder"; done
 make -C "$build/postgres" -j "$(nproc)" >/dev/null
 make -C "$build/postgres" install >/dev/null
 
