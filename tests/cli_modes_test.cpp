@@ -275,6 +275,9 @@ TEST(CliModes, LargeFilesConvertInChunksAsByOneConverter) {
   const std::vector<std::string> codePieces = {
       "userId", " = ",         "getValue",  "(0x1F, ", "x-y", "__init__", "\r\n",
       "\n",     "\xc3\xa9tat", "e\xcc\x81", "\xff",    "9aB", ";"};
+  const std::vector<std::string> nameLines = {
+      "userId\n", "HTTP_SERVER\r\n", "\xc3\x89T\xc3\x89\n", "\xc8\xbaX\n", "don't stop\n",
+      "\n",        "a\xff" "bC\n",   "__init__\n"};
   struct Case {
     std::vector<std::string> args;
     std::string input;
@@ -306,6 +309,15 @@ TEST(CliModes, LargeFilesConvertInChunksAsByOneConverter) {
        false},
       {{"-w", "snake"}, drawn(codePieces, 700'000), false},
       {{"-w", "--hyphenated", "camel"}, drawn(codePieces, 600'000), false},
+      // Plain lines: CR LF, a line longer than a chunk, and first code
+      // points of several bytes for lcfirst; studly converts whole blocks.
+      {{"snake"},
+       drawn(nameLines, 400'000) + std::string(300'000, 'X') + "aB\n" + drawn(nameLines, 300'000),
+       false},
+      {{"lcfirst"}, drawn(nameLines, 600'000), false},
+      {{"studly"}, drawn(nameLines, 600'000), false},
+      {{"-z", "--acronyms=ID", "camel"}, drawn({"user_id", std::string(1, '\0'), "\n"}, 600'000),
+       false},
   };
   for (const Case& c : cases) {
     const Conversion whole = ConvertedWhole(c.args, c.input);
@@ -487,6 +499,19 @@ TEST(CliModes, ToolConvertsALargeFileOnThreadsAsOnOne) {
   EXPECT_EQ(rewritten.exitCode, 0) << rewritten.err;
   EXPECT_TRUE(Slurp(inPlace.path()) == expected.out);
   EXPECT_NE(expected.out, records);
+
+  // Plain lines too, on threads and in place.
+  std::string names;
+  for (int i = 0; names.size() < 1'500'000; ++i) names += "someName" + std::to_string(i) + "X\n";
+  const TempFile lines(names);
+  const Outcome oneLine = testing_support::Run(kTool, {"-j", "1", "snake", lines.path()});
+  const Outcome fourLines = testing_support::Run(kTool, {"-j", "4", "snake", lines.path()});
+  EXPECT_EQ(fourLines.exitCode, 0);
+  EXPECT_TRUE(fourLines.out == oneLine.out);
+  EXPECT_EQ(oneLine.out.substr(0, 26), "some_name0_x\nsome_name1_x\n");
+  const Outcome lineRewrite = testing_support::Run(kTool, {"-i", "snake", lines.path()});
+  EXPECT_EQ(lineRewrite.exitCode, 0) << lineRewrite.err;
+  EXPECT_TRUE(Slurp(lines.path()) == oneLine.out);
 }
 
 TEST(CliModes, InPlaceRewritesOnlyWhatConvertedWhole) {
