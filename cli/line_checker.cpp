@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "base/write_all.hpp"
 #include "cli/write_error.hpp"
@@ -16,8 +17,8 @@ constexpr std::size_t kBlockSize = std::size_t{1} << 16;
 
 }  // namespace
 
-LineChecker::LineChecker(const formats::Conversion& conversion, char terminator, int outputFd)
-    : conversion_(conversion), terminator_(terminator), outputFd_(outputFd), input_(kBlockSize) {}
+LineChecker::LineChecker(formats::Conversion conversion, char terminator, int outputFd)
+    : conversion_(std::move(conversion)), terminator_(terminator), outputFd_(outputFd), input_(kBlockSize) {}
 
 int LineChecker::CheckAll(int fd) {
   for (;;) {

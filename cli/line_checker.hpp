@@ -14,7 +14,7 @@ namespace cli {
 
 class LineChecker {
  public:
-  LineChecker(const formats::Conversion& conversion, char terminator, int outputFd);
+  LineChecker(formats::Conversion conversion, char terminator, int outputFd);
 
   // Checks every line readable from fd. Returns 0, or the errno of a failed
   // read (a partial line ends there). Throws WriteError.

@@ -61,10 +61,10 @@ std::string TemporaryName(const std::string& directory) {
 
 }  // namespace
 
-Renamer::Renamer(const formats::Conversion& conversion, const RenameSettings& settings,
+Renamer::Renamer(formats::Conversion conversion, const RenameSettings& settings,
                  std::function<void(const std::string&)> complain,
                  std::function<void(const std::string&)> print)
-    : conversion_(conversion),
+    : conversion_(std::move(conversion)),
       settings_(settings),
       complain_(std::move(complain)),
       print_(std::move(print)) {}

@@ -26,7 +26,7 @@ class Renamer {
  public:
   // `complain` reports one problem (a line without "caseconv: "); `print`
   // writes a line of -n or -v output.
-  Renamer(const formats::Conversion& conversion, const RenameSettings& settings,
+  Renamer(formats::Conversion conversion, const RenameSettings& settings,
           std::function<void(const std::string&)> complain,
           std::function<void(const std::string&)> print);
 

@@ -132,8 +132,8 @@ class KeyWalkState {
 
   struct Open {
     char kind;
-    std::size_t index;    // in the array that holds it
-    std::size_t keyAt;    // the key that holds it, in keyBytes_
+    std::size_t index;  // in the array that holds it
+    std::size_t keyAt;  // the key that holds it, in keyBytes_
     std::size_t keySize;
   };
 
@@ -163,7 +163,8 @@ class KeyWalkState {
     CacheSlots::Slot* const set = cache_.SetOf(keyHash);
     for (int k = 0; k < 2; ++k) {
       const CacheSlots::Slot& slot = set[k];
-      if (slot.used && slot.rawSize == key.size() && SameBytes(slot.bytes, key.data(), key.size())) {
+      if (slot.used && slot.rawSize == key.size() &&
+          SameBytes(slot.bytes, key.data(), key.size())) {
         hash = slot.writtenHash;
         return slot.Written();
       }
@@ -171,8 +172,9 @@ class KeyWalkState {
     written_.clear();
     prepared_.AppendTo(written_, key);
     hash = QuickHash(written_);
-    CacheSlots::Slot* const slot =
-        !set[0].used ? &set[0] : !set[1].used ? &set[1] : &set[(keyHash >> 32) & 1];
+    CacheSlots::Slot* const slot = !set[0].used   ? &set[0]
+                                   : !set[1].used ? &set[1]
+                                                  : &set[(keyHash >> 32) & 1];
     slot->Fill(key, written_, hash);
     return written_;
   }

@@ -455,7 +455,8 @@ Datum KeysOf(Jsonb* input, formats::Named named, const SqlOptions& options) {
             CHECK_FOR_INTERRUPTS();
             untilCheck = kKeysBetweenChecks;
           }
-          if (!Key(*state, {value.val.string.val, static_cast<std::size_t>(value.val.string.len)})) {
+          if (!Key(*state,
+                   {value.val.string.val, static_cast<std::size_t>(value.val.string.len)})) {
             stopped = true;
             break;
           }

@@ -275,9 +275,15 @@ TEST(CliModes, LargeFilesConvertInChunksAsByOneConverter) {
   const std::vector<std::string> codePieces = {
       "userId", " = ",         "getValue",  "(0x1F, ", "x-y", "__init__", "\r\n",
       "\n",     "\xc3\xa9tat", "e\xcc\x81", "\xff",    "9aB", ";"};
-  const std::vector<std::string> nameLines = {
-      "userId\n", "HTTP_SERVER\r\n", "\xc3\x89T\xc3\x89\n", "\xc8\xbaX\n", "don't stop\n",
-      "\n",        "a\xff" "bC\n",   "__init__\n"};
+  const std::vector<std::string> nameLines = {"userId\n",
+                                              "HTTP_SERVER\r\n",
+                                              "\xc3\x89T\xc3\x89\n",
+                                              "\xc8\xbaX\n",
+                                              "don't stop\n",
+                                              "\n",
+                                              "a\xff"
+                                              "bC\n",
+                                              "__init__\n"};
   struct Case {
     std::vector<std::string> args;
     std::string input;
@@ -316,7 +322,8 @@ TEST(CliModes, LargeFilesConvertInChunksAsByOneConverter) {
        false},
       {{"lcfirst"}, drawn(nameLines, 600'000), false},
       {{"studly"}, drawn(nameLines, 600'000), false},
-      {{"-z", "--acronyms=ID", "camel"}, drawn({"user_id", std::string(1, '\0'), "\n"}, 600'000),
+      {{"-z", "--acronyms=ID", "camel"},
+       drawn({"user_id", std::string(1, '\0'), "\n"}, 600'000),
        false},
   };
   for (const Case& c : cases) {

@@ -61,8 +61,9 @@ TEST(Formats, QuotedTextsAreOneSafeLine) {
 }
 
 TEST(Formats, TheShortWriterAgreesWithTheWholePathOrDeclines) {
-  const std::vector<std::string> texts = {"userId", "HTTP_SERVER", "_privateKey", "4.2", "a-b c",
-                                          "ab'cd",  "élan",        std::string(200, 'x'), ""};
+  const std::vector<std::string> texts = {
+      "userId", "HTTP_SERVER", "_privateKey",         "4.2", "a-b c",
+      "ab'cd",  "élan",        std::string(200, 'x'), ""};
   for (const formats::Use use : {formats::Use::kText, formats::Use::kKeys}) {
     for (const Style style : {Style::kSnake, Style::kCamel, Style::kTitle}) {
       const formats::Conversion conversion(style, {}, use);
@@ -79,8 +80,8 @@ TEST(Formats, TheShortWriterAgreesWithTheWholePathOrDeclines) {
   // Keys: letterless names are kept, never written short.
   EXPECT_EQ(formats::Conversion(Style::kSnake, {}, formats::Use::kKeys)("4.2"), "4.2");
   EXPECT_EQ(formats::Conversion(Style::kSnake)("4.2"), "4_2");
-  EXPECT_EQ(formats::Conversion(Style::kCamel, {}, formats::Use::kKeys).ForUse(formats::Use::kText)(
-                "_id"),
+  EXPECT_EQ(formats::Conversion(Style::kCamel, {}, formats::Use::kKeys)
+                .ForUse(formats::Use::kText)("_id"),
             "id");
 }
 
@@ -138,7 +139,9 @@ TEST(Formats, TheLineConverterHoldsWhatAPieceCutShort) {
   EXPECT_TRUE(converter->AtBoundary());
   EXPECT_TRUE(converter->Feed("X", out));
   EXPECT_TRUE(converter->Finish(out));
-  EXPECT_EQ(out, "\xc3\xa9" "COLE\nx");
+  EXPECT_EQ(out,
+            "\xc3\xa9"
+            "COLE\nx");
 }
 
 TEST(Formats, TheKeyWalkTellsItsHostWhatItNeeds) {
@@ -179,7 +182,8 @@ TEST(Formats, ReportsHaveOneWordingEach) {
   collision.first = "\"userId\"";
   collision.second = "\"user_id\"";
   collision.result = "\"user_id\"";
-  EXPECT_EQ(collision.Describe(), "$.a[0]: keys \"userId\" and \"user_id\" both become \"user_id\"");
+  EXPECT_EQ(collision.Describe(),
+            "$.a[0]: keys \"userId\" and \"user_id\" both become \"user_id\"");
   formats::Report field;
   field.kind = formats::Report::Kind::kUnsafeField;
   field.line = 2;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Each #include "..." of caseconv's sources names a file on the same floor as
 # the includer or a lower one, and no chain of includes comes back to where
-# it started. The floors, lowest first:
+# it started; the bindings (python/, postgres/, node/) include the public
+# headers and nothing else of the library. The floors, lowest first:
 #   0  base/ unicode/ objects/   (know nothing of who uses them)
 #   1  str/ styles/              (the library's conversions)
 #   2  formats/                  (the library's engines, over the conversions)
@@ -27,6 +28,17 @@ while IFS= read -r file; do
   files=$((files + 1))
   while IFS= read -r included; do
     [ -f "$included" ] || continue # a system header, or one made in the build tree
+    case $file in
+      python/* | postgres/* | node/*)
+        case $included in
+          str/str.hpp | styles/styles.hpp | formats/formats.hpp | objects/string_map.hpp | "${file%/*}"/*) ;;
+          *)
+            echo "$file is a binding and includes $included, which is not a public header"
+            status=1
+            ;;
+        esac
+        ;;
+    esac
     if [ "$(floor "$file")" -lt "$(floor "$included")" ]; then
       echo "$file (floor $(floor "$file")) includes $included (floor $(floor "$included"))"
       status=1

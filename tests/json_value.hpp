@@ -42,11 +42,11 @@ class JsonReader {
 
  private:
   [[noreturn]] void Fail(const char* what) const {
-    throw std::runtime_error(std::string("test JSON: ") + what + " at byte " +
-                             std::to_string(at_));
+    throw std::runtime_error(std::string("test JSON: ") + what + " at byte " + std::to_string(at_));
   }
   void Space() {
-    while (at_ < text_.size() && std::string_view(" \t\r\n").find(text_[at_]) != std::string::npos) {
+    while (at_ < text_.size() &&
+           std::string_view(" \t\r\n").find(text_[at_]) != std::string::npos) {
       ++at_;
     }
   }
@@ -145,11 +145,12 @@ class JsonReader {
       if (!Take(']')) Fail("a ']' expected");
     } else {
       const std::size_t from = at_;
-      while (at_ < text_.size() && std::string_view(",]} \t\r\n").find(text_[at_]) == std::string::npos) {
+      while (at_ < text_.size() &&
+             std::string_view(",]} \t\r\n").find(text_[at_]) == std::string::npos) {
         ++at_;
       }
       value.text = std::string(text_.substr(from, at_ - from));
-      value.kind = value.text == "null"                          ? Json::Kind::kNull
+      value.kind = value.text == "null"                            ? Json::Kind::kNull
                    : value.text == "true" || value.text == "false" ? Json::Kind::kBool
                                                                    : Json::Kind::kNumber;
       if (value.text.empty()) Fail("a value expected");

@@ -17,8 +17,8 @@ enum class FieldConverter::State : unsigned char {
   kFailed,
 };
 
-FieldConverter::FieldConverter(const Conversion& conversion, const Fields& settings)
-    : conversion_(conversion),
+FieldConverter::FieldConverter(Conversion conversion, const Fields& settings)
+    : conversion_(std::move(conversion)),
       prepared_(PreparedOf(conversion_)),
       fields_(settings.fields),
       csv_(settings.csv),

@@ -23,7 +23,7 @@ namespace formats::internal {
 
 class FieldConverter final : public StreamConverter {
  public:
-  FieldConverter(const Conversion& conversion, const Fields& settings);
+  FieldConverter(Conversion conversion, const Fields& settings);
 
   bool Feed(std::string_view piece, std::string& out) override;
   bool Finish(std::string& out) override;

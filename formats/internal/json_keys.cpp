@@ -217,9 +217,9 @@ void AppendEscaped(std::string& out, std::string_view text) {
   out.append(text.substr(plain));
 }
 
-JsonKeyConverter::JsonKeyConverter(const Conversion& conversion, const KeyRules& rules,
+JsonKeyConverter::JsonKeyConverter(Conversion conversion, const KeyRules& rules,
                                    CacheSlots* cache)
-    : conversion_(conversion),
+    : conversion_(std::move(conversion)),
       prepared_(PreparedOf(conversion_)),
       rules_(rules),
       convertsEveryKey_(rules_.ConvertsEveryKey()),

@@ -31,7 +31,7 @@ class JsonKeyConverter final : public StreamConverter {
  public:
   // `cache`, where given, must outlive the converter; without one, it has
   // its own.
-  JsonKeyConverter(const Conversion& conversion, const KeyRules& rules, CacheSlots* cache);
+  JsonKeyConverter(Conversion conversion, const KeyRules& rules, CacheSlots* cache);
   ~JsonKeyConverter() override;
 
   bool Feed(std::string_view piece, std::string& out) override;

@@ -178,7 +178,7 @@ bool Glob::Matches(std::string_view text) const noexcept {
   // star retried at most once per position of the text.
   std::size_t token = 0;
   std::size_t i = 0;
-  std::size_t starToken = static_cast<std::size_t>(-1);
+  auto starToken = static_cast<std::size_t>(-1);
   std::size_t starAt = 0;
   while (i < text.size()) {
     if (token < tokens_.size() && tokens_[token].kind == Token::Kind::kStar) {

@@ -35,8 +35,8 @@ bool IsLineConversion(Kind kind) { return kind != Kind::kStudly && kind != Kind:
 
 }  // namespace
 
-LineConverter::LineConverter(const Conversion& conversion, const Lines& settings)
-    : conversion_(conversion),
+LineConverter::LineConverter(Conversion conversion, const Lines& settings)
+    : conversion_(std::move(conversion)),
       prepared_(PreparedOf(conversion_)),
       words_(prepared_.words),
       acronyms_(words_.acronyms),

@@ -21,7 +21,7 @@ namespace formats::internal {
 
 class LineConverter final : public StreamConverter {
  public:
-  LineConverter(const Conversion& conversion, const Lines& settings);
+  LineConverter(Conversion conversion, const Lines& settings);
 
   bool Feed(std::string_view piece, std::string& out) override;
   bool Finish(std::string& out) override;

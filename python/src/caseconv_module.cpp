@@ -304,18 +304,18 @@ const formats::Conversion& PlainConversion(formats::Named named) {
     }
     return made;
   }();
-  const std::size_t index = named.kind == formats::Kind::kWords
-                                ? static_cast<std::size_t>(named.style)
-                                : static_cast<std::size_t>(Style::kUpperFlat) +
-                                      static_cast<std::size_t>(named.kind);
+  const std::size_t index =
+      named.kind == formats::Kind::kWords
+          ? static_cast<std::size_t>(named.style)
+          : static_cast<std::size_t>(Style::kUpperFlat) + static_cast<std::size_t>(named.kind);
   return (*conversions)[index];
 }
 
 // ---------------------------------------------------------------------------
 // One text
 
-PyObject* ConvertOne(formats::Named named, PyObject* const* args, Py_ssize_t nargs,
-                     PyObject* names, Py_ssize_t positional, std::string_view function) {
+PyObject* ConvertOne(formats::Named named, PyObject* const* args, Py_ssize_t nargs, PyObject* names,
+                     Py_ssize_t positional, std::string_view function) {
   if (nargs != positional) {
     // The function as Python names it: a tool name's hyphens are underscores
     // there (screaming_kebab).
@@ -498,8 +498,8 @@ PyObject* ConvertMany(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
           // fields, which place the character in the item).
           if (PyErr_ExceptionMatches(PyExc_TypeError)) {
             PyErr_Clear();
-            PyErr_Format(PyExc_TypeError, "item %zd: expected str or bytes, not %.200s",
-                         done + k, Py_TYPE(item)->tp_name);
+            PyErr_Format(PyExc_TypeError, "item %zd: expected str or bytes, not %.200s", done + k,
+                         Py_TYPE(item)->tp_name);
           }
           Py_DECREF(list);
           return nullptr;
@@ -541,8 +541,8 @@ PyObject* ConvertMany(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
       }
       for (std::size_t k = 0; k < texts.size(); ++k) {
         const Slice& slice = results[k];
-        const std::string_view all = slice.other ? std::string_view(others)
-                                                 : std::string_view(written.get(), writtenRoom);
+        const std::string_view all =
+            slice.other ? std::string_view(others) : std::string_view(written.get(), writtenRoom);
         // The short writers write ASCII only; without options ASCII converts
         // to ASCII.
         PyObject* const item =
@@ -896,8 +896,7 @@ PyObject* ConvertKeys(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
 // convert_json(text, style, *, depth=None, exclude=(), stop_paths=(), **options)
 PyObject* ConvertJson(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* names) {
   if (nargs != 2) {
-    PyErr_Format(PyExc_TypeError, "convert_json() takes 2 positional arguments (%zd given)",
-                 nargs);
+    PyErr_Format(PyExc_TypeError, "convert_json() takes 2 positional arguments (%zd given)", nargs);
     return nullptr;
   }
   const std::optional<Text> text = TextOf(args[0]);
@@ -926,8 +925,7 @@ PyObject* ConvertJson(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
       failed = true;
     }
     Py_END_ALLOW_THREADS if (failed) return PyErr_NoMemory();
-    PyObject* const result =
-        reports.empty() ? ResultOf(output, text->isBytes) : nullptr;
+    PyObject* const result = reports.empty() ? ResultOf(output, text->isBytes) : nullptr;
     if (!reports.empty()) ValueError(reports.front().Describe());
     if (output.capacity() > (std::size_t{32} << 20)) std::string().swap(output);
     return result;
