@@ -51,6 +51,7 @@ struct Chunk {
   std::unique_ptr<char[]> bytes;
   std::size_t size = 0;
   bool atLineStart = false;  // after a boundary byte, or the file's start
+  bool first = false;        // the file's start
   // Whether it is converted apart: it starts after a boundary byte, and the
   // chunks before did not seem to end inside a text.
   bool convert = false;
@@ -138,6 +139,7 @@ class Workers {
     if (!chunk.convert) return;
     try {
       const auto converter = conversion_.make(cache);
+      if (!chunk.first) converter->ContinuesAnInput();
       chunk.ok = converter->Feed(chunk.Input(), chunk.output);
       chunk.endsAtBoundary = chunk.ok && converter->AtBoundary();
       chunk.reports = converter->TakeReports();
@@ -224,7 +226,11 @@ int ConvertInChunks(int fd, const ChunkedConversion& conversion) {
   const auto startInOrder = [&](bool atLineStart) {
     inOrder = conversion.make(cache);
     inOrderLinesBefore = linesBefore;
-    if ((!insideText && atLineStart) || previous == nullptr) return;
+    if ((!insideText && atLineStart) || previous == nullptr) {
+      if (taken != 0) inOrder->ContinuesAnInput();
+      return;
+    }
+    if (!previous->first) inOrder->ContinuesAnInput();
     inOrderLinesBefore -= previous->lines;
     std::string ignored;
     (void)inOrder->Feed(previous->Input(), ignored);
@@ -240,6 +246,7 @@ int ConvertInChunks(int fd, const ChunkedConversion& conversion) {
       readError = Fill(fd, conversion, carry, chunk, end, cut);
       if (chunk.size == 0) break;
       chunk.atLineStart = startsAtBoundaryByte;
+      chunk.first = read == 0;
       chunk.convert = startsAtBoundaryByte && !insideText;
       startsAtBoundaryByte = cut;
       chunk.done.store(false, std::memory_order_relaxed);
@@ -271,7 +278,26 @@ int ConvertInChunks(int fd, const ChunkedConversion& conversion) {
     linesBefore += chunk.lines;
     previous = &chunk;
     ++taken;
-    if (!ok) return 0;
+    if (!ok) {
+      if (!conversion.copyRestAfterFault) return 0;
+      // What is read but not taken, what is carried, and what is left.
+      for (; taken < read; ++taken) {
+        Chunk& next = ring[taken % ring.size()];
+        while (!next.done.load(std::memory_order_acquire)) {
+          if (!workers.ConvertOne(cache)) next.done.wait(false, std::memory_order_acquire);
+        }
+        conversion.write(next.Input());
+      }
+      conversion.write(carry);
+      std::vector<char> buffer(std::size_t{1} << 16);
+      for (;;) {
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return errno;
+        if (got == 0) return readError;
+        conversion.write({buffer.data(), static_cast<std::size_t>(got)});
+      }
+    }
   }
 
   if (readError != 0) return readError;

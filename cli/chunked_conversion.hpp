@@ -34,6 +34,9 @@ struct ChunkedConversion {
   std::size_t chunkBytes = kChunkBytes;
   // Chunks end after this byte where they can.
   char boundaryByte = '\n';
+  // After a fault, the rest of the file is written as it is (else it is
+  // not read).
+  bool copyRestAfterFault = false;
   // A converter made new, with the cache of the thread that uses it.
   std::function<std::unique_ptr<formats::StreamConverter>(formats::KeyCache&)> make;
   // The output, in order.
@@ -43,7 +46,8 @@ struct ChunkedConversion {
 };
 
 // Converts what is left to read of `fd`. Returns the errno of a failed
-// read, or 0; after a fault (reported), nothing more of the file is read.
+// read, or 0; after a fault (reported), the rest of the file is copied as it
+// is or not read, as `copyRestAfterFault` says.
 int ConvertInChunks(int fd, const ChunkedConversion& conversion);
 
 }  // namespace cli

@@ -18,7 +18,10 @@ constexpr std::size_t kBlockSize = std::size_t{1} << 16;
 }  // namespace
 
 LineChecker::LineChecker(formats::Conversion conversion, char terminator, int outputFd)
-    : conversion_(std::move(conversion)), terminator_(terminator), outputFd_(outputFd), input_(kBlockSize) {}
+    : conversion_(std::move(conversion)),
+      terminator_(terminator),
+      outputFd_(outputFd),
+      input_(kBlockSize) {}
 
 int LineChecker::CheckAll(int fd) {
   for (;;) {

@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,6 +103,8 @@ constexpr std::string_view kUsage =
     "      --stop-paths=PATH[,PATH]...\n"
     "                           with -k, convert the key at each dotted PATH of\n"
     "                           keys (* any key), and nothing under it\n"
+    "      --ndjson             with -k, each line is one text: a faulty line is\n"
+    "                           reported and copied, and the next converted\n"
     "  -i, --in-place           rewrite each FILE with its conversion\n"
     "  -j, --jobs=N             convert a large regular file on N threads\n"
     "                           (default: one per processor, at most 8)\n"
@@ -233,8 +236,8 @@ int CopyRest(int fd, Sink& sink, std::vector<char>& buffer) {
 // Feeds everything readable from fd through the converter into the sink.
 // Returns the errno of a failed read, or 0; `reported` is set when the
 // converter reported something.
-int Pump(int fd, bool mayBlock, formats::StreamConverter& converter, Sink& sink,
-         const std::string& name, bool& reported) {
+int Pump(int fd, bool mayBlock, formats::StreamConverter& converter, bool copyRestAfterFault,
+         Sink& sink, const std::string& name, bool& reported) {
   std::vector<char> buffer(kReadSize);
   for (;;) {
     if (mayBlock) sink.Flush();
@@ -246,7 +249,11 @@ int Pump(int fd, bool mayBlock, formats::StreamConverter& converter, Sink& sink,
     if (got == 0) break;
     const bool ok = converter.Feed({buffer.data(), static_cast<std::size_t>(got)}, sink.out);
     reported = ReportAll(name, converter) || reported;
-    if (!ok) return 0;
+    if (!ok) {
+      if (!copyRestAfterFault) return 0;
+      sink.Flush();
+      return CopyRest(fd, sink, buffer);
+    }
     sink.FlushIfFull();
     if (converter.CopiesTheRest()) {
       // Straight from each read to the output, as cat does.
@@ -265,6 +272,12 @@ int Pump(int fd, bool mayBlock, formats::StreamConverter& converter, Sink& sink,
 constexpr std::size_t kDefaultMaxThreads = 8;  // more gained little here
 
 unsigned ThreadsFor(const cli::Options& options) {
+  // Under a tight address-space limit each thread's stack (8 MiB) would take
+  // much of it, and a file converts as well on one thread.
+  if (rlimit limit{}; ::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+                      limit.rlim_cur < (rlim_t{1} << 30)) {
+    return 1;
+  }
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
   const int processors = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0
@@ -292,14 +305,19 @@ int ConvertFile(int fd, bool mayBlock, const cli::Options& options, Sink& sink,
   const auto* fields = std::get_if<formats::Fields>(&options.format);
   const bool header = fields != nullptr && fields->header;
   const unsigned threads = mayBlock || header ? 1 : ThreadsFor(options);
+  // A JSON fault gives the faulty text back as it was, and the rest of the
+  // file follows it.
+  const auto* json = std::get_if<formats::JsonKeys>(&options.format);
+  const bool copyRestAfterFault = json != nullptr && !json->ndjson;
   if (threads < 2 || !WorthChunks(fd)) {
     const auto converter = formats::MakeConverter(*options.conversion, options.format);
-    return Pump(fd, mayBlock, *converter, sink, name, reported);
+    return Pump(fd, mayBlock, *converter, copyRestAfterFault, sink, name, reported);
   }
   sink.Flush();
   cli::ChunkedConversion conversion;
   conversion.threads = threads;
   conversion.boundaryByte = formats::BoundaryByte(options.format);
+  conversion.copyRestAfterFault = copyRestAfterFault;
   conversion.make = [&](formats::KeyCache& cache) {
     return formats::MakeConverter(*options.conversion, options.format, &cache);
   };

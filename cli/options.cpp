@@ -27,6 +27,7 @@ enum : int {
   kDepth,
   kExclude,
   kStopPaths,
+  kNdjson,
   kRename,
   kNoKeepExtension,
 };
@@ -50,6 +51,7 @@ constexpr option kLongOptions[] = {
     {"depth", required_argument, nullptr, kDepth},
     {"exclude", required_argument, nullptr, kExclude},
     {"stop-paths", required_argument, nullptr, kStopPaths},
+    {"ndjson", no_argument, nullptr, kNdjson},
     {"in-place", no_argument, nullptr, 'i'},
     {"jobs", required_argument, nullptr, 'j'},
     {"rename", no_argument, nullptr, kRename},
@@ -236,6 +238,9 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
       case kStopPaths:
         AddEscapedList(optarg, json.rules.stopPaths);
         break;
+      case kNdjson:
+        json.ndjson = true;
+        break;
       case kStripMarks:
         words.stripMarks = true;
         break;
@@ -277,9 +282,10 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
     return "--header needs -d or --csv";
   }
   if (identifiers.hyphenated && mode != Mode::kIdentifiers) return "--hyphenated needs -w";
-  if ((json.rules.depth != 0 || !json.rules.exclude.empty() || !json.rules.stopPaths.empty()) &&
+  if ((json.rules.depth != 0 || !json.rules.exclude.empty() || !json.rules.stopPaths.empty() ||
+       json.ndjson) &&
       mode != Mode::kJsonKeys) {
-    return "--depth, --exclude and --stop-paths need -k";
+    return "--depth, --exclude, --stop-paths and --ndjson need -k";
   }
   if (renameOption && mode != Mode::kRename) {
     return "--no-keep-extension, -n, -v and -r need --rename";

@@ -21,6 +21,11 @@ std::string Report::Message() const {
       return "keys " + first + " and " + second + " both become " + result;
     case Kind::kUnsafeField:
       return "field " + std::to_string(field) + " holds the delimiter or a line end once converted";
+    case Kind::kColumnCollision:
+      return "columns " + std::to_string(field) + " and " + std::to_string(secondField) +
+             " both become " + result;
+    case Kind::kEmptyColumn:
+      return "column " + std::to_string(field) + " " + first + " becomes empty";
   }
   return detail;
 }
@@ -43,6 +48,7 @@ std::string Report::Describe() const {
 StreamConverter::~StreamConverter() = default;
 bool StreamConverter::CopiesTheRest() const noexcept { return false; }
 bool StreamConverter::AtBoundary() const noexcept { return false; }
+void StreamConverter::ContinuesAnInput() noexcept {}
 
 std::vector<Report> StreamConverter::TakeReports() { return std::exchange(reports_, {}); }
 
@@ -83,8 +89,10 @@ std::unique_ptr<StreamConverter> MakeConverter(const Conversion& conversion, con
       return std::make_unique<internal::IdentifierConverter>(conversion, identifiers);
     }
     std::unique_ptr<StreamConverter> operator()(const JsonKeys& keys) const {
-      return std::make_unique<internal::JsonKeyConverter>(
-          conversion, keys.rules, cache != nullptr ? &internal::SlotsOf(*cache) : nullptr);
+      internal::CacheSlots* const slots = cache != nullptr ? &internal::SlotsOf(*cache) : nullptr;
+      if (keys.ndjson)
+        return std::make_unique<internal::NdjsonConverter>(conversion, keys.rules, slots);
+      return std::make_unique<internal::JsonKeyConverter>(conversion, keys.rules, slots);
     }
   };
   return std::visit(Make{forUse, cache}, format);

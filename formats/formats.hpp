@@ -160,6 +160,10 @@ struct Report {
     kMalformed,    // the input is not what its format says: `detail` says how
     kCollision,    // keys `first` and `second` of one object both become `result`
     kUnsafeField,  // field number `field` holds the delimiter or a line end once converted
+    // A header's columns `field` and `secondField` both become `result`.
+    kColumnCollision,
+    // A header's column `field`, named `first`, becomes empty.
+    kEmptyColumn,
   };
   Kind kind = Kind::kMalformed;
   // Where, in a text: lines and columns count from 1 (a column counts
@@ -175,6 +179,7 @@ struct Report {
   std::string second{};
   std::string result{};
   std::size_t field = 0;
+  std::size_t secondField = 0;
 
   // The one wording of what was found, without its place.
   [[nodiscard]] std::string Message() const;
@@ -235,9 +240,15 @@ struct KeyRules {
 };
 
 // Each key of a stream of JSON texts (RFC 8259, separated by white space);
-// every other byte copied.
+// every other byte copied. A UTF-8 byte order mark at the start is copied.
+// At a fault the whole texts before it stand converted, and the faulty text
+// and the rest of the piece are written as they were (a text longer than
+// 16 MiB streams, and its start stays converted): a caller then copies the
+// rest of the input as it is. With `ndjson`, each line is one text: a
+// faulty line is reported and written as it was, and the next converted.
 struct JsonKeys {
   KeyRules rules{};
+  bool ndjson = false;
 };
 
 using Format = std::variant<Lines, Fields, Identifiers, JsonKeys>;
@@ -285,8 +296,13 @@ class StreamConverter {
   [[nodiscard]] virtual bool CopiesTheRest() const noexcept;
   // Whether the input so far ends where a converter made new could take
   // over: what follows converts the same either way, lines counted from 1
-  // again. Pieces of a file that start at such a place convert apart.
+  // again. Pieces of a file that start at such a place convert apart; each
+  // converter but the first's is told ContinuesAnInput().
   [[nodiscard]] virtual bool AtBoundary() const noexcept;
+  // Says that what this converter is fed goes on from an input that began
+  // before it (a chunk of a file after the first): a byte order mark is an
+  // input's first bytes only.
+  virtual void ContinuesAnInput() noexcept;
 
   // What was found since the last call, in order.
   std::vector<Report> TakeReports();

@@ -109,9 +109,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const formats::Report& report : whole.reports) {
       unsafe = unsafe || report.kind == formats::Report::Kind::kUnsafeField;
     }
+    // Without CSV's quotes an unended last record of one field that
+    // converts to nothing cannot be written: it alone may go.
+    std::vector<std::size_t> before = ShapeOf(input, *fields);
+    const std::vector<std::size_t> after = ShapeOf(whole.output, *fields);
+    if (!fields->csv && !input.empty() && input.back() != fields->terminator &&
+        after.size() + 1 == before.size() && before.back() == 1) {
+      before.pop_back();
+    }
     if (!unsafe) {
-      fuzz_support::Require(ShapeOf(whole.output, *fields) == ShapeOf(input, *fields),
-                            "the converted table has another shape", input);
+      fuzz_support::Require(after == before, "the converted table has another shape", input);
     }
   }
   return 0;

@@ -5,7 +5,7 @@
 // two pieces, cut where its first byte says, and must convert as it does in
 // small pieces and, from any boundary the converter says it stands at, as a
 // new converter does (fuzz/stream_contract.hpp); the byte's top bits choose
-// key rules, under which only that contract is checked.
+// key rules and NDJSON, under which only that contract is checked.
 
 #include <cstddef>
 #include <cstdint>
@@ -39,16 +39,37 @@ class Oracle {
   // The expected output, or nothing if the text is not a JSON sequence (or
   // nests deeper than the oracle follows).
   std::optional<std::string> Run() {
+    // A byte order mark at the start is copied.
+    if (text_.substr(0, 3) == "\xef\xbb\xbf") {
+      out_.append(text_.substr(0, 3));
+      at_ = 3;
+    }
     SkipSpace();
     while (at_ < text_.size()) {
-      if (!Value(0)) return std::nullopt;
-      if (at_ < text_.size() && !IsSpace(text_[at_])) return std::nullopt;
+      const std::size_t textAt = at_;
+      const std::size_t outAt = out_.size();
+      // What a fault gives: the whole texts before, converted, then the
+      // rest of the input as it was from the faulty text on.
+      const auto fault = [&] {
+        given = out_.substr(0, outAt);
+        given.append(text_.substr(textAt));
+        return std::nullopt;
+      };
+      if (!Value(0)) return fault();
+      if (at_ < text_.size() && !IsSpace(text_[at_])) {
+        // Texts must be separated: this one stands, the rest is as it was.
+        given = out_;
+        given.append(text_.substr(at_));
+        return std::nullopt;
+      }
       SkipSpace();
     }
     return out_;
   }
 
   bool tooDeep = false;
+  // When Run gives nothing: the output a fault gives.
+  std::string given;
 
  private:
   static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -254,19 +275,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (rules == 1) format.rules.depth = 2;
   if (rules == 2) format.rules.exclude = {"a*", "[!x]?", "\\*"};
   if (rules == 3) format.rules.stopPaths = {"*.b", "a", "c.*.d"};
+  format.ndjson = (control & 0x20) != 0;
 
   const std::size_t cut = input.empty() ? 0 : (control * 131u) % (input.size() + 1);
   const fuzz_support::Fed whole =
       fuzz_support::FedInPieces(conversion, format, input, {cut, input.size()});
   fuzz_support::RequireStreamContract(conversion, format, input, 1 + control % 29, whole);
-  if (rules != 0) return 0;
+  if (rules != 0 || format.ndjson) return 0;
 
   Oracle oracle(input, conversion);
   const std::optional<std::string> expected = oracle.Run();
   if (oracle.tooDeep) return 0;
   Require(whole.ok == expected.has_value(), "accepted what the oracle rejects, or the reverse",
           input);
-  if (!whole.ok) return 0;
+  if (!whole.ok) {
+    Require(whole.output == oracle.given, "a fault gave back other than the text as it was", input);
+    return 0;
+  }
   Require(whole.output == *expected, "output differs from the oracle's", input);
   // What it writes is JSON again.
   Oracle again(whole.output, conversion);

@@ -1,7 +1,8 @@
 // The streaming contract every converter of formats/ keeps, as fuzz targets
 // check it: the input cut anywhere converts as it does whole, and from any
-// place where a converter says it stands at a boundary, a new converter fed
-// the rest writes the same bytes and reports, lines counted from there.
+// line's start where a converter says it stands at a boundary, a new
+// converter fed the rest writes the same bytes and reports, lines counted
+// from there.
 
 #pragma once
 
@@ -41,17 +42,28 @@ struct Fed {
   friend bool operator==(const Fed&, const Fed&) = default;
 };
 
-// `input` fed in pieces that end at `ends` (increasing, the last its size).
+// Whether the caller copies the rest of the input after a fault, as the
+// tool does after a JSON fault (whose text is given back as it was).
+inline bool CopiesTheRestAfterAFault(const formats::Format& format) {
+  return std::holds_alternative<formats::JsonKeys>(format);
+}
+
+// `input` fed in pieces that end at `ends` (increasing, the last its size);
+// with `continues`, it goes on from `linesBefore` lines of an input before.
 inline Fed FedInPieces(const formats::Conversion& conversion, const formats::Format& format,
                        std::string_view input, const std::vector<std::size_t>& ends,
-                       std::size_t linesBefore = 0) {
+                       bool continues = false, std::size_t linesBefore = 0) {
   const auto converter = formats::MakeConverter(conversion, format);
+  if (continues) converter->ContinuesAnInput();
   Fed fed;
   std::size_t from = 0;
   for (const std::size_t end : ends) {
     fed.ok = converter->Feed(input.substr(from, end - from), fed.output);
     from = end;
-    if (!fed.ok) break;
+    if (!fed.ok) {
+      if (CopiesTheRestAfterAFault(format)) fed.output.append(input.substr(from));
+      break;
+    }
   }
   if (fed.ok) fed.ok = converter->Finish(fed.output);
   fed.reports = Shown(converter->TakeReports(), linesBefore);
@@ -73,8 +85,10 @@ inline void RequireStreamContract(const formats::Conversion& conversion,
     fed.ok = converter->Feed(input.substr(from, size), fed.output);
     fed.reports += Shown(converter->TakeReports());
     const std::size_t at = from + size;
+    if (!fed.ok && CopiesTheRestAfterAFault(format)) fed.output.append(input.substr(at));
+    // As the tool cuts chunks: after a boundary byte, where lines start.
     if (fed.ok && restartAt == 0 && at < input.size() && at >= input.size() / 2 &&
-        converter->AtBoundary()) {
+        input[at - 1] == formats::BoundaryByte(format) && converter->AtBoundary()) {
       restartAt = at;
       outputBefore = fed.output.size();
       reportsBefore = fed.reports.size();
@@ -87,7 +101,7 @@ inline void RequireStreamContract(const formats::Conversion& conversion,
   const auto linesBefore = static_cast<std::size_t>(
       std::count(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(restartAt), '\n'));
   const Fed rest = FedInPieces(conversion, format, input.substr(restartAt),
-                               {input.size() - restartAt}, linesBefore);
+                               {input.size() - restartAt}, true, linesBefore);
   Require(rest.ok == whole.ok && rest.output == whole.output.substr(outputBefore) &&
               rest.reports == whole.reports.substr(reportsBefore),
           "a new converter at a boundary converts the rest otherwise", input);

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <variant>
 #include <vector>
 
 #include "cli/chunked_conversion.hpp"
@@ -59,17 +60,23 @@ std::string Shown(const std::vector<formats::Report>& reports) {
 }
 
 // What the converter for `args` gives for `input` fed whole, and checks that
-// every cut into two pieces, and a byte at a time, gives the same.
+// every cut into two pieces, and a byte at a time, gives the same. After a
+// JSON fault the pieces left are copied as they are, as the tool does.
 std::string Converted(const std::vector<std::string>& args, const std::string& input,
                       bool expectValid = true) {
   const cli::Options options = Parsed(args);
+  const bool copyRest = std::holds_alternative<formats::JsonKeys>(options.format);
   const auto make = [&] { return formats::MakeConverter(*options.conversion, options.format); };
   const auto run = [&](const std::vector<std::string_view>& pieces) {
     const auto converter = make();
     std::string out;
     bool ok = true;
     for (const auto piece : pieces) {
-      if (!(ok = converter->Feed(piece, out))) break;
+      if (!ok) {
+        if (copyRest) out += piece;
+      } else {
+        ok = converter->Feed(piece, out);
+      }
     }
     if (ok) ok = converter->Finish(out);
     return std::make_tuple(ok, out, Shown(converter->TakeReports()));
@@ -110,6 +117,52 @@ TEST(CliModes, CsvFieldsQuotedAsTheyMustBe) {
       {{"--csv", "snake"}, "a,b", "a,b"},
       {{"--csv", "snake"}, "", ""},
       {{"--csv", "snake"}, ",\n\n", ",\n\n"},
+      // A lone CR ends a record, as LF and CR LF do, kept as written.
+      {{"--csv", "--header", "snake"},
+       "firstName,lastName\rJohn Smith,Mary-Jane\r",
+       "first_name,last_name\rJohn Smith,Mary-Jane\r"},
+      {{"--csv", "snake"}, "aB,\"cD\"\rxY\r\neF\r", "a_b,c_d\rx_y\r\ne_f\r"},
+      {{"--csv", "-f", "2", "snake"}, "aB,cD\raB,cD", "aB,c_d\raB,c_d"},
+      {{"-d", ",", "snake"}, "aB\rcD\n", "a_b\rc_d\n"},
+      {{"-z", "-d", ",", "snake"}, "aB\rcD"s, "a_b_c_d"s},
+      // A record of one field that converts to nothing keeps a field.
+      {{"--csv", "snake"}, "id\n\"_\"\n__\nx\n", "id\n\"\"\n\"\"\nx\n"},
+      {{"--csv", "snake"}, "id\n\n_", "id\n\n\"\""},
+      {{"--csv", "snake"}, "a,_\n", "a,\n"},
+      // A byte order mark is kept, never part of a name; a quoted field may
+      // follow it.
+      {{"--csv", "--header", "snake"},
+       "\xef\xbb\xbfuserId,\"zipCode\"\n",
+       "\xef\xbb\xbfuser_id,zip_code\n"},
+      {{"--csv", "snake"},
+       "\xef\xbb\xbf\"a,B\"\n",
+       "\xef\xbb\xbf"
+       "a_b\n"},
+      // Bytes that only begin like one are a field's.
+      {{"--csv", "snake"},
+       "\xef\xbb"
+       "aB\n",
+       "\xef\xbf\xbd\xef\xbf\xbd"
+       "a_b\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Converted(c.args, c.input), c.expected) << c.input;
+}
+
+TEST(CliModes, HeaderColumnsThatBecomeOneOrNothingAreReported) {
+  const ModeCase cases[] = {
+      {{"--csv", "--header", "snake"},
+       "#,First Name,first_name,%\nx,y,z,w\n",
+       ",first_name,first_name,\nx,y,z,w\n\n1:0: column 1 \"#\" becomes empty\n"
+       "1:0: column 4 \"%\" becomes empty\n1:0: columns 2 and 3 both become \"first_name\"\n"},
+      // A column copied as it is counts with its name; columns alike in the
+      // input are the input's own.
+      {{"-d", ";", "--header", "-f", "1", "snake"},
+       "userId;user_id;\"q\";q\n",
+       "user_id;user_id;\"q\";q\n\n1:0: columns 1 and 2 both become \"user_id\"\n"},
+      {{"--csv", "--header", "-f", "2", "snake"},
+       "a,\"A\"\n",
+       "a,a\n\n1:0: columns 1 and 2 both become \"a\"\n"},
+      {{"--csv", "--header", "snake"}, "a,a,\n", "a,a,\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(Converted(c.args, c.input), c.expected) << c.input;
 }
@@ -210,6 +263,7 @@ Conversion ConvertedInChunks(const std::vector<std::string>& args, const std::st
   conversion.threads = 3;
   conversion.chunkBytes = chunkBytes;
   conversion.boundaryByte = formats::BoundaryByte(options.format);
+  conversion.copyRestAfterFault = std::holds_alternative<formats::JsonKeys>(options.format);
   conversion.make = [&](formats::KeyCache& cache) {
     return formats::MakeConverter(*options.conversion, options.format, &cache);
   };
@@ -247,6 +301,7 @@ TEST(CliModes, LargeFilesConvertInChunksAsByOneConverter) {
       "123\n",
       "\"aB\"  \r\n",
       "  {}\t\n",
+      "\xef\xbb\xbf{}\n",  // a byte order mark past the start: a fault
   };
   // One document over many lines, keys at every depth; two of its last keys
   // become one.
@@ -275,7 +330,8 @@ TEST(CliModes, LargeFilesConvertInChunksAsByOneConverter) {
   const std::vector<std::string> codePieces = {
       "userId", " = ",         "getValue",  "(0x1F, ", "x-y", "__init__", "\r\n",
       "\n",     "\xc3\xa9tat", "e\xcc\x81", "\xff",    "9aB", ";"};
-  const std::vector<std::string> nameLines = {"userId\n",
+  const std::vector<std::string> nameLines = {"\xef\xbb\xbfmidFile\n",
+                                              "userId\n",
                                               "HTTP_SERVER\r\n",
                                               "\xc3\x89T\xc3\x89\n",
                                               "\xc8\xbaX\n",
@@ -307,7 +363,8 @@ TEST(CliModes, LargeFilesConvertInChunksAsByOneConverter) {
       {{"-k", "snake"},
        drawn({"{\"aB\":1}        "}, 400'000) + "{\"aB\":1,\"a_b\":2}\n" + drawn(lines, 1000),
        true},
-      {{"-k", "snake", "--depth=1", "--exclude=keepMe"}, drawn(lines, 700'000), false},
+      {{"-k", "snake", "--depth=1", "--exclude=keepMe"}, drawn(lines, 700'000), true},
+      {{"-k", "--ndjson", "snake"}, drawn(lines, 700'000), true},
       {{"--csv", "snake"}, csv(700'000), false},
       {{"--csv", "-f", "2", "kebab"}, csv(600'000) + "\"a\"b\n" + csv(100), true},
       {{"-d", ",", "-z", "camel"},
@@ -411,28 +468,46 @@ TEST(CliModes, JsonKeysThatBecomeOneAreBothWrittenAndReported) {
             std::string::npos);
 }
 
-TEST(CliModes, InvalidJsonStopsWhereItIsWithWhatCameBefore) {
+TEST(CliModes, InvalidJsonGivesBackTheFaultyTextAndWhatFollowsAsTheyWere) {
   const ModeCase cases[] = {
+      // The whole texts before it converted, the rest as it was.
       {{"-k", "snake"},
        "{\"aB\":1}\n{\"cD\":tru}\n{\"eF\":1}",
-       "{\"a_b\":1}\n{\"c_d\":tru\n2:10: unexpected '}'\n"},
-      {{"-k", "snake"}, "[1,2", "[1,2\n1:5: the input ends inside a text\n"},
-      {{"-k", "snake"}, "{\"aB\" 1}", "{\"a_b\" \n1:7: expected ':' after a key, found '1'\n"},
+       "{\"a_b\":1}\n{\"cD\":tru}\n{\"eF\":1}\n2:10: unexpected '}'\n"},
+      {{"-k", "snake"}, "[{\"aB\":1},2", "[{\"aB\":1},2\n1:12: the input ends inside a text\n"},
+      {{"-k", "snake"}, "{\"aB\" 1}", "{\"aB\" 1}\n1:7: expected ':' after a key, found '1'\n"},
       {{"-k", "snake"},
-       "{\"a\":01}",
-       "{\"a\":0\n1:7: a number does not start with 0 and another digit\n"},
+       "1 {\"aB\":01}",
+       "1 {\"aB\":01}\n1:10: a number does not start with 0 and another digit\n"},
       {{"-k", "snake"},
        "{\"a\":\"x\ty\"}",
-       "{\"a\":\"x\n1:8: control character byte 0x09 in a string\n"},
-      {{"-k", "snake"}, "{\"a\xc3\":1}", "{\"a\xc3\n1:5: invalid UTF-8\n"},
+       "{\"a\":\"x\ty\"}\n1:8: control character byte 0x09 in a string\n"},
+      {{"-k", "snake"}, "{\"a\xc3\":1}", "{\"a\xc3\":1}\n1:5: invalid UTF-8\n"},
       {{"-k", "snake"},
-       "{\"a\\ud800\":1}",
-       "{\"a\\ud800\n1:2: a key holds half a surrogate pair, which UTF-8 cannot carry\n"},
-      {{"-k", "snake"}, "{\"a\":1,}", "{\"a\":1,\n1:8: a ',' before '}'\n"},
-      {{"-k", "snake"}, "{}{}", "{}\n1:3: texts must be separated by white space\n"},
-      {{"-k", "snake"}, "{\"a\":\"\\x\"}", "{\"a\":\"\\\n1:8: invalid escape 'x'\n"},
+       "{\"aB\":1} {\"a\\ud800\":1}",
+       "{\"a_b\":1} {\"a\\ud800\":1}\n"
+       "1:11: a key holds half a surrogate pair, which UTF-8 cannot carry\n"},
+      {{"-k", "snake"}, "{\"a\":1,}", "{\"a\":1,}\n1:8: a ',' before '}'\n"},
+      {{"-k", "snake"},
+       "{\"aB\":1}{}",
+       "{\"a_b\":1}{}\n1:9: texts must be separated by white space\n"},
+      {{"-k", "snake"}, "{\"a\":\"\\x\"}", "{\"a\":\"\\x\"}\n1:8: invalid escape 'x'\n"},
+      // A byte order mark at the start is read past; anywhere else it is a fault.
+      {{"-k", "snake"},
+       "\xef\xbb\xbf{\"aB\":1} \xef\xbb\xbf",
+       "\xef\xbb\xbf{\"a_b\":1} \xef\xbb\xbf\n1:13: unexpected byte 0xEF\n"},
+      {{"-k", "snake"}, "\xef\xbb{}", "\xef\xbb{}\n1:3: a byte order mark cut short\n"},
+      // NDJSON: a faulty line is reported and copied, the next converted.
+      {{"-k", "--ndjson", "camel"},
+       "\xef\xbb\xbf{\"a_b\":1}\n{\"c_d\":tru}\n{\"e_f\":\n2}\n\n {\"g_h\":[1]} \r\n{\"i_j\":",
+       "\xef\xbb\xbf{\"aB\":1}\n{\"c_d\":tru}\n{\"e_f\":\n2}\n\n {\"gH\":[1]} \r\n{\"i_j\":\n"
+       "2:11: unexpected '}'\n3:8: the line ends inside a text\n"
+       "4:2: texts must be separated by white space\n7:8: the line ends inside a text\n"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Converted(c.args, c.input, false), c.expected) << c.input;
+  for (const auto& c : cases) {
+    const bool ndjson = c.args[1] == "--ndjson";
+    EXPECT_EQ(Converted(c.args, c.input, ndjson), c.expected) << c.input;
+  }
 }
 
 TEST(CliModes, JsonNestedAMillionDeepAndAHugeValueInBoundedMemory) {
@@ -465,7 +540,9 @@ TEST(CliModes, ToolReportsWithTheFileNameAndGoesOnToTheNextFile) {
   const Outcome outcome =
       testing_support::Run(kTool, {"-k", "snake", bad.path(), good.path()}, Stdout::kPipe);
   EXPECT_EQ(outcome.exitCode, 1);
-  EXPECT_EQ(outcome.out, "{\"a_b\":1}\n{\"c_d\" {\"g_h\":{\"user_id\":1,\"user_id\":2}}\n");
+  // The faulty file's rest as it was, then the next file.
+  EXPECT_EQ(outcome.out,
+            "{\"a_b\":1}\n{\"cD\" 2}\n{\"eF\":3}\n{\"g_h\":{\"user_id\":1,\"user_id\":2}}\n");
   EXPECT_EQ(outcome.err, "caseconv: " + bad.path() + ":2:7: expected ':' after a key, found '2'\n" +
                              "caseconv: " + good.path() +
                              ":1:19: keys \"userId\" and \"user_id\" both become \"user_id\"\n");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 
 #include "styles/internal/shapes.hpp"
@@ -13,9 +14,25 @@ enum class FieldConverter::State : unsigned char {
   kUnquoted,
   kQuoted,
   kQuoteInQuoted,  // a quote inside a quoted field: doubled, or its end
-  kCarriageReturnAfterQuote,
   kFailed,
 };
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The content of a CSV field as written: its quotes undone.
+std::string Unquoted(std::string_view raw) {
+  if (raw.size() < 2 || raw.front() != '"' || raw.back() != '"') return std::string(raw);
+  std::string content;
+  for (std::size_t i = 1; i + 1 < raw.size(); ++i) {
+    content += raw[i];
+    if (raw[i] == '"') ++i;
+  }
+  return content;
+}
+
+}  // namespace
 
 FieldConverter::FieldConverter(Conversion conversion, const Fields& settings)
     : conversion_(std::move(conversion)),
@@ -57,15 +74,70 @@ bool FieldConverter::Fail(std::string detail) {
   return false;
 }
 
-void FieldConverter::EndField(std::string& out) {
-  if (!chosen_ || std::exchange(fieldWritten_, false)) return;
-  WriteField(out, text_);
+void FieldConverter::EndField(std::string& out, bool endsRecord) {
+  if (!chosen_) {
+    // A header's column that is copied keeps its name.
+    if (InHeader()) {
+      std::string name = csv_ ? Unquoted(headerRaw_) : headerRaw_;
+      std::string original = name;
+      NameColumn(std::move(name), std::move(original), false);
+    }
+    headerRaw_.clear();
+    return;
+  }
+  if (std::exchange(fieldWritten_, false)) return;
+  WriteField(out, text_, endsRecord);
   text_.clear();
 }
 
-void FieldConverter::WriteField(std::string& out, std::string_view content) {
+void FieldConverter::CopyRaw(std::string& out, std::string_view bytes) {
+  out.append(bytes);
+  if (InHeader()) headerRaw_.append(bytes);
+}
+
+bool FieldConverter::InHeader() const noexcept { return header_ && !copyingRest_; }
+
+void FieldConverter::NameColumn(std::string name, std::string original, bool converted) {
+  if (converted && name.empty() && !original.empty()) {
+    Report report;
+    report.kind = Report::Kind::kEmptyColumn;
+    report.line = line_;
+    report.field = field_;
+    report.first = Quoted(original);
+    Add(std::move(report));
+  }
+  columns_.push_back({std::move(name), std::move(original)});
+}
+
+void FieldConverter::CheckColumns() {
+  // Two columns with one name, which they did not have before.
+  std::unordered_map<std::string_view, std::size_t> first;
+  for (std::size_t k = 0; k < columns_.size(); ++k) {
+    const Column& column = columns_[k];
+    if (column.name.empty()) continue;
+    const auto [at, added] = first.try_emplace(column.name, k);
+    if (added || columns_[at->second].original == column.original) continue;
+    Report report;
+    report.kind = Report::Kind::kColumnCollision;
+    report.line = line_;
+    report.field = at->second + 1;
+    report.secondField = k + 1;
+    report.result = Quoted(column.name);
+    Add(std::move(report));
+  }
+  columns_.clear();
+}
+
+void FieldConverter::WriteField(std::string& out, std::string_view content, bool endsRecord) {
   const std::size_t start = out.size();
   prepared_.AppendTo(out, content);
+  if (InHeader()) NameColumn(out.substr(start), std::string(content), true);
+  // A record of one field that converts to nothing would become a blank
+  // line, which CSV readers skip: written "" instead.
+  if (csv_ && endsRecord && field_ == 1 && out.size() == start && !content.empty()) {
+    out += "\"\"";
+    return;
+  }
   if (!mayHoldSpecials_) return;
   if (unquotedStops_.Find(out, start) == out.size()) return;
   if (!csv_) {
@@ -88,16 +160,17 @@ void FieldConverter::WriteField(std::string& out, std::string_view content) {
 }
 
 void FieldConverter::NextField(std::string& out) {
-  EndField(out);
+  EndField(out, false);
   out += delimiter_;
   ++field_;
   chosen_ = Chosen();
   state_ = State::kFieldStart;
 }
 
-void FieldConverter::EndRecord(std::string& out, bool terminated) {
-  EndField(out);
-  if (terminated) out += terminator_;
+void FieldConverter::EndRecord(std::string& out, std::string_view ending) {
+  EndField(out, true);
+  out += ending;
+  if (InHeader()) CheckColumns();
   field_ = 1;
   chosen_ = Chosen();
   state_ = State::kFieldStart;
@@ -118,17 +191,17 @@ std::size_t FieldConverter::FeedWholeFields(std::string_view piece, std::size_t 
       if (c != delimiter_ && c != terminator_) return i;
       const std::string_view content = piece.substr(i, at - i);
       if (chosen_) {
-        WriteField(out, content);
+        WriteField(out, content, c == terminator_);
         fieldWritten_ = true;
       } else {
-        out.append(content);
+        CopyRaw(out, content);
       }
       i = at + 1;
       if (c == delimiter_) {
         NextField(out);
         continue;
       }
-      EndRecord(out, true);
+      EndRecord(out, {&terminator_, 1});
       if (c == '\n') ++line_;
       if (copyingRest_) return i;
     }
@@ -138,6 +211,20 @@ std::size_t FieldConverter::FeedWholeFields(std::string_view piece, std::size_t 
 
 bool FieldConverter::Feed(std::string_view piece, std::string& out) {
   if (state_ == State::kFailed) return false;
+  // A byte order mark at the input's start is copied, and the first field
+  // starts after it; bytes that only begin like one are input.
+  while (markSeen_ < kByteOrderMark.size() && !piece.empty()) {
+    if (piece.front() != kByteOrderMark[markSeen_]) {
+      const std::size_t seen = std::exchange(markSeen_, kByteOrderMark.size() + 1);
+      if (seen != 0 && !Feed(kByteOrderMark.substr(0, seen), out)) return false;
+      break;
+    }
+    piece.remove_prefix(1);
+    if (++markSeen_ == kByteOrderMark.size()) {
+      out += kByteOrderMark;
+      markSeen_ = kByteOrderMark.size() + 1;
+    }
+  }
   for (std::size_t i = 0; i < piece.size(); ++i) {
     if (state_ == State::kFieldStart && !carriageReturn_ && text_.empty() && !copyingRest_) {
       i = FeedWholeFields(piece, i, out);
@@ -158,11 +245,11 @@ bool FieldConverter::Feed(std::string_view piece, std::string& out) {
         const std::string_view run = piece.substr(i, end - i);
         i = end;
         if (!chosen_) {
-          out.append(run);
+          CopyRaw(out, run);
         } else if (text_.empty() && i < piece.size() && !quoted &&
                    (piece[i] == delimiter_ || piece[i] == terminator_)) {
           // The whole field lies in the piece: converted where it lies.
-          WriteField(out, run);
+          WriteField(out, run, piece[i] == terminator_);
           fieldWritten_ = true;
         } else {
           text_.append(run);
@@ -171,30 +258,32 @@ bool FieldConverter::Feed(std::string_view piece, std::string& out) {
       }
     }
     const char c = piece[i];
-    // A CR held back from a chosen field: the line's end, or the field's.
+    // A CR held back: with the LF after it, the record's end; alone, the
+    // record's end too (as old Mac files write it), and c starts the next.
     if (carriageReturn_) {
       carriageReturn_ = false;
       if (c == '\n') {
-        EndField(out);
-        out += '\r';
-        chosen_ = false;  // the field is written; EndRecord adds nothing
-        EndRecord(out, true);
+        EndRecord(out, "\r\n");
         ++line_;
         continue;
       }
-      text_ += '\r';
+      EndRecord(out, "\r");
+      if (copyingRest_) {
+        out.append(piece.substr(i));
+        return true;
+      }
     }
     const auto content = [&] {
       if (chosen_) {
         text_ += c;
       } else {
-        out += c;
+        CopyRaw(out, std::string_view(&c, 1));
       }
     };
     switch (state_) {
       case State::kFieldStart:
         if (csv_ && c == '"') {
-          if (!chosen_) out += c;
+          if (!chosen_) CopyRaw(out, std::string_view(&c, 1));
           state_ = State::kQuoted;
           continue;
         }
@@ -204,8 +293,8 @@ bool FieldConverter::Feed(std::string_view piece, std::string& out) {
         if (c == delimiter_) {
           NextField(out);
         } else if (c == terminator_) {
-          EndRecord(out, true);
-        } else if (c == '\r' && chosen_ && terminator_ == '\n') {
+          EndRecord(out, {&terminator_, 1});
+        } else if (c == '\r' && terminator_ == '\n') {
           carriageReturn_ = true;
         } else if (csv_ && c == '"') {
           return Fail("a quote inside an unquoted field (quote the field, and double the quote)");
@@ -215,7 +304,7 @@ bool FieldConverter::Feed(std::string_view piece, std::string& out) {
         break;
       case State::kQuoted:
         if (c == '"') {
-          if (!chosen_) out += c;
+          if (!chosen_) CopyRaw(out, std::string_view(&c, 1));
           state_ = State::kQuoteInQuoted;
         } else {
           content();
@@ -228,19 +317,12 @@ bool FieldConverter::Feed(std::string_view piece, std::string& out) {
         } else if (c == delimiter_) {
           NextField(out);
         } else if (c == terminator_) {
-          EndRecord(out, true);
+          EndRecord(out, {&terminator_, 1});
         } else if (c == '\r' && terminator_ == '\n') {
-          state_ = State::kCarriageReturnAfterQuote;
+          carriageReturn_ = true;
         } else {
           return Fail("text after a quoted field's closing quote");
         }
-        break;
-      case State::kCarriageReturnAfterQuote:
-        if (c != '\n') return Fail("text after a quoted field's closing quote");
-        EndField(out);
-        out += '\r';
-        chosen_ = false;
-        EndRecord(out, true);
         break;
       case State::kFailed:
         return false;
@@ -258,16 +340,20 @@ bool FieldConverter::AtBoundary() const noexcept {
 bool FieldConverter::Finish(std::string& out) {
   if (state_ == State::kFailed) return false;
   if (copyingRest_) return true;
-  if (state_ == State::kQuoted) return Fail("the input ends inside a quoted field");
-  if (state_ == State::kCarriageReturnAfterQuote) {
-    return Fail("text after a quoted field's closing quote");
+  // An input of part of a byte order mark only: those bytes are input.
+  if (markSeen_ != 0 && markSeen_ < kByteOrderMark.size()) {
+    const std::size_t seen = std::exchange(markSeen_, kByteOrderMark.size() + 1);
+    if (!Feed(kByteOrderMark.substr(0, seen), out)) return false;
   }
+  if (state_ == State::kQuoted) return Fail("the input ends inside a quoted field");
   if (carriageReturn_) {
-    text_ += '\r';
+    // A CR at the very end ends the last record.
     carriageReturn_ = false;
+    EndRecord(out, "\r");
+    return true;
   }
   // A last record without a line end stays without one.
-  if (state_ != State::kFieldStart || field_ > 1 || !text_.empty()) EndRecord(out, false);
+  if (state_ != State::kFieldStart || field_ > 1 || !text_.empty()) EndRecord(out, {});
   return true;
 }
 

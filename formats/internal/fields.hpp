@@ -30,17 +30,30 @@ class FieldConverter final : public StreamConverter {
   [[nodiscard]] bool CopiesTheRest() const noexcept override { return copyingRest_; }
   // At a record's start; never with --header, whose first record differs.
   [[nodiscard]] bool AtBoundary() const noexcept override;
+  void ContinuesAnInput() noexcept override {
+    markSeen_ = std::string_view("\xEF\xBB\xBF").size() + 1;
+  }
 
  private:
   enum class State : unsigned char;
 
   [[nodiscard]] bool Chosen() const noexcept;
-  void EndField(std::string& out);
+  // `endsRecord`: the field is the record's last.
+  void EndField(std::string& out, bool endsRecord);
   // Writes a chosen field's conversion, quoted if it must be.
-  void WriteField(std::string& out, std::string_view content);
+  void WriteField(std::string& out, std::string_view content, bool endsRecord);
   // At a delimiter: ends the field, copies the delimiter, starts the next.
   void NextField(std::string& out);
-  void EndRecord(std::string& out, bool terminated);
+  // Ends the record with `ending` (its terminator as written: LF, CR LF, a
+  // lone CR, or none at the input's end).
+  void EndRecord(std::string& out, std::string_view ending);
+  // Copies bytes of a field that is not converted.
+  void CopyRaw(std::string& out, std::string_view bytes);
+  // A header's columns: whether the record read is one, each column's name
+  // as written (converted or not), and the check of two that become one.
+  [[nodiscard]] bool InHeader() const noexcept;
+  void NameColumn(std::string name, std::string original, bool converted);
+  void CheckColumns();
   // From piece[i], the start of an unquoted field with nothing held: the
   // fields that end in the piece, 64 bytes at a time while each is whole
   // and plain; returns where the first one it left starts.
@@ -66,9 +79,19 @@ class FieldConverter final : public StreamConverter {
   caseconv::base::StopBytes quotedStops_{'"', '\n'};
   bool fieldWritten_ = false;    // the field was converted where it lay
   bool mayHoldSpecials_ = true;  // whether a converted field may need quotes
-  bool carriageReturn_ = false;  // a CR just read, which may start a CR LF
+  bool carriageReturn_ = false;  // a CR just read: with an LF or alone, a record's end
   bool copyingRest_ = false;     // --header, past the first record
   std::size_t line_ = 1;
+  // Under a header: its columns so far, and the bytes of one copied as it is.
+  struct Column {
+    std::string name;
+    std::string original;
+  };
+  std::vector<Column> columns_;
+  std::string headerRaw_;
+  // The bytes of a byte order mark read at the input's start (past its size:
+  // done).
+  std::size_t markSeen_ = 0;
 };
 
 }  // namespace formats::internal

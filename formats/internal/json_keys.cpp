@@ -69,6 +69,8 @@ std::string Shown(unsigned char c) {
   return std::string("byte 0x") + kHex[c >> 4] + kHex[c & 15];
 }
 
+constexpr unsigned char kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
+
 // Where the plain run of a string that starts at bytes[i] ends: sixteen
 // bytes at a time (eight without SSE2) while none is a quote, a backslash,
 // a control character or above ASCII.
@@ -217,8 +219,7 @@ void AppendEscaped(std::string& out, std::string_view text) {
   out.append(text.substr(plain));
 }
 
-JsonKeyConverter::JsonKeyConverter(Conversion conversion, const KeyRules& rules,
-                                   CacheSlots* cache)
+JsonKeyConverter::JsonKeyConverter(Conversion conversion, const KeyRules& rules, CacheSlots* cache)
     : conversion_(std::move(conversion)),
       prepared_(PreparedOf(conversion_)),
       rules_(rules),
@@ -227,6 +228,84 @@ JsonKeyConverter::JsonKeyConverter(Conversion conversion, const KeyRules& rules,
       cache_(cache != nullptr ? *cache : ownCache_) {}
 
 JsonKeyConverter::~JsonKeyConverter() = default;
+
+void JsonKeyConverter::Restart() noexcept {
+  state_ = State::kTop;
+  open_.clear();
+  keys_.Clear();
+  contexts_.clear();
+  escape_ = 0;
+  continuations_ = 0;
+  nextLow_ = 0x80;
+  nextHigh_ = 0xBF;
+  key_.clear();
+  keyEscaped_ = false;
+  keyPlaced_ = false;
+  literal_ = {};
+  line_ = 1;
+  lineStart_ = 0;
+  held_.clear();
+  heldRaw_.clear();
+  released_ = false;
+  bomMatched_ = 3;
+}
+
+NdjsonConverter::NdjsonConverter(Conversion conversion, const KeyRules& rules, CacheSlots* cache)
+    : line_(std::move(conversion), rules, cache) {}
+
+void NdjsonConverter::Placed() {
+  for (Report& report : line_.TakeReports()) {
+    report.line = lineNumber_;
+    Add(std::move(report));
+  }
+}
+
+void NdjsonConverter::EndLine(std::string& out) {
+  if (!skipping_ && !line_.Finish(out)) {
+    // Said as a line's end, not the input's.
+    std::vector<Report> reports = line_.TakeReports();
+    for (Report& report : reports) {
+      if (report.detail == "the input ends inside a text")
+        report.detail = "the line ends inside a text";
+      report.line = lineNumber_;
+      Add(std::move(report));
+    }
+  }
+  line_.Restart();
+  skipping_ = false;
+  atLineStart_ = true;
+  ++lineNumber_;
+}
+
+bool NdjsonConverter::Feed(std::string_view piece, std::string& out) {
+  while (!piece.empty()) {
+    const void* const newline = std::memchr(piece.data(), '\n', piece.size());
+    const std::size_t end =
+        newline == nullptr
+            ? piece.size()
+            : static_cast<std::size_t>(static_cast<const char*>(newline) - piece.data());
+    const std::string_view part = piece.substr(0, end);
+    if (!part.empty()) atLineStart_ = false;
+    if (skipping_) {
+      out.append(part);
+    } else if (!line_.Feed(part, out)) {
+      // A faulty line: what the line's converter gave back, then the rest
+      // of the line as it was.
+      skipping_ = true;
+    }
+    Placed();
+    if (newline == nullptr) break;
+    EndLine(out);
+    out.push_back('\n');
+    piece.remove_prefix(end + 1);
+  }
+  return true;
+}
+
+bool NdjsonConverter::Finish(std::string& out) {
+  if (!atLineStart_) EndLine(out);
+  return true;
+}
 
 void JsonKeyConverter::Place(std::string_view piece, std::size_t at, std::size_t& line,
                              std::size_t& column) {
@@ -247,16 +326,22 @@ void JsonKeyConverter::Place(std::string_view piece, std::size_t at, std::size_t
   column = static_cast<std::size_t>(static_cast<std::int64_t>(at) - placedStart_) + 1;
 }
 
-bool JsonKeyConverter::Fail(std::size_t line, std::size_t column, std::string detail,
-                            std::string& out) {
+bool JsonKeyConverter::Fail(std::size_t line, std::size_t column, std::string detail) {
   Report report;
   report.kind = Report::Kind::kMalformed;
   report.line = line;
   report.column = column;
   report.detail = std::move(detail);
-  Add(std::move(report));
-  // What came before the fault: a key cut short is written as it was.
-  if (state_ == State::kKeyString) out += key_;
+  Add(report);
+  if (released_) {
+    report.detail = "the faulty text began more than " + std::to_string(kHeldTextBytes >> 20) +
+                    " MiB before, so its start is written converted";
+    Add(std::move(report));
+  }
+  held_.clear();
+  heldRaw_.clear();
+  key_.clear();
+  released_ = false;
   state_ = State::kFailed;
   return false;
 }
@@ -407,27 +492,69 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
   placedAt_ = 0;
   placedLine_ = line_;
   placedStart_ = lineStart_;
+  // The text in progress: where its bytes start in the piece and its output
+  // in `out`, when it started in this piece; else it goes on from an
+  // earlier one, whose output (unless let go of) is held_ and goes before
+  // this piece's at outStart once the text ends.
+  const std::size_t outStart = out.size();
+  const std::size_t keyCarried = state_ == State::kKeyString ? key_.size() : 0;
+  bool textHere = false;
+  std::size_t textIn = 0;
+  std::size_t textOut = outStart;
   // In a key: what came before it, up to its opening quote, is copied.
   const auto copyLead = [&]() { out.append(piece.substr(copyFrom, keyFrom - copyFrom)); };
-  const auto fail = [&](std::size_t at, std::string message) {
-    if (state == State::kKeyString) {
-      copyLead();
-      key_.append(piece.substr(keyFrom, at - keyFrom));
+  // A fault: the whole texts before stay converted; the faulty text, and
+  // the rest of the piece, are written as they were.
+  const auto failPlaced = [&](std::size_t line, std::size_t column, std::string message) {
+    if (state == State::kTop || state == State::kAfterTop) {
+      out.append(piece.substr(copyFrom));
+    } else if (textHere) {
+      out.resize(textOut);
+      out.append(piece.substr(textIn));
     } else {
-      out.append(piece.substr(copyFrom, at - copyFrom));
+      out.resize(outStart);
+      out.append(released_ ? std::string_view(key_).substr(0, keyCarried)
+                           : std::string_view(heldRaw_));
+      out.append(piece);
     }
+    state_ = state;
+    return Fail(line, column, std::move(message));
+  };
+  const auto fail = [&](std::size_t at, std::string message) {
     std::size_t line = 0;
     std::size_t column = 0;
     Place(piece, at, line, column);
-    state_ = state;
-    return Fail(line, column, std::move(message), out);
+    return failPlaced(line, column, std::move(message));
   };
   const auto unexpected = [&](std::size_t at) {
     return fail(at, "unexpected " + Shown(bytes[at]));
   };
+  // A text starts at piece[i]: what came before it is copied now, so that
+  // its output starts at textOut.
+  const auto startText = [&]() {
+    out.append(piece.substr(copyFrom, i - copyFrom));
+    copyFrom = i;
+    textHere = true;
+    textIn = i;
+    textOut = out.size();
+  };
+  // A text ended: one that began in an earlier piece gets its held output
+  // back before this piece's.
+  const auto endText = [&]() {
+    if (!held_.empty()) out.insert(outStart, held_);
+    held_.clear();
+    heldRaw_.clear();
+    released_ = false;
+    textHere = false;
+  };
   // A value ended: what may follow depends on what holds it.
   const auto valueDone = [&]() __attribute__((always_inline)) {
-    state = open_.empty() ? State::kAfterTop : State::kAfterValue;
+    if (open_.empty()) {
+      state = State::kAfterTop;
+      endText();
+    } else {
+      state = State::kAfterValue;
+    }
   };
   // true, false or null from piece[i]: read at once where it lies whole in
   // the piece (i at its last letter), else a letter at a time.
@@ -562,11 +689,25 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
     return true;
   };
 
+  // A UTF-8 byte order mark at the very start, which spreadsheets and
+  // editors write, is copied and read past.
+  while (bomMatched_ < 3 && i < n) {
+    if (bytes[i] != kByteOrderMark[bomMatched_]) {
+      if (bomMatched_ != 0) return fail(i, "a byte order mark cut short");
+      bomMatched_ = 3;
+      break;
+    }
+    ++bomMatched_;
+    ++i;
+  }
   while (i < n) {
     const unsigned char c = bytes[i];
     switch (state) {
       case State::kTop:
-        if (!IsSpace(c) && !startValue(c)) return unexpected(i);
+        if (!IsSpace(c)) {
+          startText();
+          if (!startValue(c)) return unexpected(i);
+        }
         ++i;
         break;
       case State::kAfterTop:
@@ -607,12 +748,11 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
         }
         const std::string_view lead(piece.data() + copyFrom, keyFrom - copyFrom);
         if (keyEscaped_ && !DecodeEscapes(raw, decoded_)) {
-          out += lead;
-          key_.assign(raw);  // written as it was, with what came before
-          if (!keyPlaced_) Place(piece, keyStart_, keyLine_, keyColumn_);
-          state_ = state;
-          return Fail(keyLine_, keyColumn_,
-                      "a key holds half a surrogate pair, which UTF-8 cannot carry", out);
+          std::size_t line = keyLine_;
+          std::size_t column = keyColumn_;
+          if (!keyPlaced_) Place(piece, keyStart_, line, column);
+          return failPlaced(line, column,
+                            "a key holds half a surrogate pair, which UTF-8 cannot carry");
         }
         EndKey(lead, raw, piece, keyPlaced_ ? 0 : keyStart_, out);
         copyFrom = i;  // the closing quote
@@ -744,6 +884,25 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
   } else {
     out.append(piece.substr(copyFrom));
   }
+  if (state != State::kTop && state != State::kAfterTop) {
+    // A text goes on into the next piece: its output here is held with its
+    // bytes as they were, so that a fault can give it back whole; one that
+    // grows past kHeldTextBytes is let go of and streams.
+    const std::size_t from = textHere ? textOut : outStart;
+    const std::size_t rawFrom = textHere ? textIn : 0;
+    if (!released_) {
+      if (held_.size() + heldRaw_.size() + (out.size() - from) + (n - rawFrom) > kHeldTextBytes) {
+        if (!held_.empty()) out.insert(outStart, held_);
+        std::string().swap(held_);
+        std::string().swap(heldRaw_);
+        released_ = true;
+      } else {
+        held_.append(out, from);
+        out.resize(from);
+        heldRaw_.append(piece.substr(rawFrom));
+      }
+    }
+  }
   state_ = state;
   // Where the next piece starts, in lines.
   std::size_t line = 0;
@@ -767,13 +926,22 @@ bool JsonKeyConverter::Finish(std::string& out) {
     case State::kInteger:
     case State::kFraction:
     case State::kExponentDigits:
-      if (open_.empty()) return true;
-      break;
+      if (!open_.empty()) break;
+      // A number ends the text, and the input.
+      out += held_;
+      held_.clear();
+      heldRaw_.clear();
+      return true;
     default:
       break;
   }
-  return Fail(line_, static_cast<std::size_t>(-lineStart_) + 1, "the input ends inside a text",
-              out);
+  // The text cut short, as it was.
+  if (!released_) {
+    out += heldRaw_;
+  } else if (state_ == State::kKeyString) {
+    out += key_;
+  }
+  return Fail(line_, static_cast<std::size_t>(-lineStart_) + 1, "the input ends inside a text");
 }
 
 }  // namespace formats::internal

@@ -37,11 +37,17 @@ class JsonKeyConverter final : public StreamConverter {
   bool Feed(std::string_view piece, std::string& out) override;
   bool Finish(std::string& out) override;
   [[nodiscard]] bool AtBoundary() const noexcept override;
+  void ContinuesAnInput() noexcept override { bomMatched_ = 3; }
+
+  // Starts on a new input, as made (the cache kept), with no byte order
+  // mark read at its start: NDJSON's next line.
+  void Restart() noexcept;
 
  private:
   enum class State : std::uint8_t;
 
-  bool Fail(std::size_t line, std::size_t column, std::string detail, std::string& out);
+  // Reports a fault, and stops: the caller has written what it gives back.
+  bool Fail(std::size_t line, std::size_t column, std::string detail);
   // The line and column of piece[at]; `at` never goes back within a piece.
   void Place(std::string_view piece, std::size_t at, std::size_t& line, std::size_t& column);
   // A key read whole: `lead` (its opening quote and what came before it,
@@ -105,6 +111,16 @@ class JsonKeyConverter final : public StreamConverter {
   std::size_t placedLine_ = 1;
   std::int64_t placedStart_ = 0;
 
+  // A text that goes on past a piece: its output so far and its bytes as
+  // they were, so that a fault can give the text back as it was; a text
+  // longer than kHeldTextBytes is let go of (released_) and streams.
+  static constexpr std::size_t kHeldTextBytes = std::size_t{16} << 20;
+  std::string held_;
+  std::string heldRaw_;
+  bool released_ = false;
+  // The bytes of a byte order mark read at the input's start (3: done).
+  unsigned bomMatched_ = 0;
+
   // Converted keys: the caller's, or the converter's own.
   CacheSlots ownCache_;
   CacheSlots& cache_;
@@ -112,6 +128,29 @@ class JsonKeyConverter final : public StreamConverter {
   std::string decoded_;
   std::string canonical_;
   std::string earlier_;
+};
+
+// NDJSON: each line one JSON text. A faulty line is reported and written as
+// it was, and the next line converted; a line that ends inside a text is a
+// fault of that line.
+class NdjsonConverter final : public StreamConverter {
+ public:
+  NdjsonConverter(Conversion conversion, const KeyRules& rules, CacheSlots* cache);
+
+  bool Feed(std::string_view piece, std::string& out) override;
+  bool Finish(std::string& out) override;
+  [[nodiscard]] bool AtBoundary() const noexcept override { return atLineStart_; }
+  void ContinuesAnInput() noexcept override { line_.ContinuesAnInput(); }
+
+ private:
+  // The line converter's reports, on this line.
+  void Placed();
+  void EndLine(std::string& out);
+
+  JsonKeyConverter line_;
+  std::size_t lineNumber_ = 1;
+  bool skipping_ = false;  // the rest of a faulty line is copied
+  bool atLineStart_ = true;
 };
 
 }  // namespace formats::internal

@@ -32,6 +32,11 @@ class KeySet {
     objects_.pop_back();
   }
   [[nodiscard]] bool Empty() const noexcept { return objects_.empty(); }
+  void Clear() noexcept {
+    objects_.clear();
+    entries_.clear();
+    bytes_.truncate(0);
+  }
 
   // Records a key of the object open last: `original`, its canonical form,
   // became `written`, whose QuickHash is `hash`. Returns false where another

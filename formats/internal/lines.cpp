@@ -18,6 +18,8 @@ constexpr std::size_t kLongestRunHeld = std::size_t{1} << 12;
 // completed from so many bytes of the next.
 constexpr std::size_t kLongestCodePoint = 4;
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // How much of `rest`, the unterminated end of what has been read, can be
 // converted now: up to the last position where a code point starts, or all
 // of it when it ends in ASCII (which always ends a code point).
@@ -78,6 +80,22 @@ void LineConverter::End() {
 
 bool LineConverter::Feed(std::string_view piece, std::string& out) {
   Begin(out);
+  // A byte order mark at the input's start is copied as it is, never read
+  // as part of the first line's name; bytes that only begin like one are
+  // input.
+  while (markSeen_ < kByteOrderMark.size() && !piece.empty()) {
+    if (piece.front() != kByteOrderMark[markSeen_]) {
+      const std::size_t seen = std::exchange(markSeen_, kByteOrderMark.size() + 1);
+      ConvertText(kByteOrderMark.substr(0, seen));
+      break;
+    }
+    piece.remove_prefix(1);
+    if (++markSeen_ == kByteOrderMark.size()) {
+      out += kByteOrderMark;
+      lineStart_ = out.size();
+      markSeen_ = kByteOrderMark.size() + 1;
+    }
+  }
   // A code point cut at the last piece's end: completed from this one's
   // first bytes, then this one goes on from there.
   while (!carried_.empty() && !piece.empty()) {
@@ -94,13 +112,16 @@ bool LineConverter::Feed(std::string_view piece, std::string& out) {
 
 bool LineConverter::Finish(std::string& out) {
   Begin(out);
+  if (markSeen_ != 0 && markSeen_ < kByteOrderMark.size()) {
+    ConvertText(kByteOrderMark.substr(0, std::exchange(markSeen_, kByteOrderMark.size() + 1)));
+  }
   FinishLine(std::exchange(carried_, {}), false);
   End();
   return true;
 }
 
 bool LineConverter::AtBoundary() const noexcept {
-  if (!carried_.empty()) return false;
+  if (!carried_.empty() || (markSeen_ != 0 && markSeen_ < kByteOrderMark.size())) return false;
   return IsLineConversion(prepared_.named.kind) ? atLineStart_ : wordStart_;
 }
 

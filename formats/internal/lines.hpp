@@ -27,6 +27,7 @@ class LineConverter final : public StreamConverter {
   bool Finish(std::string& out) override;
   // At a line's start, nothing held.
   [[nodiscard]] bool AtBoundary() const noexcept override;
+  void ContinuesAnInput() noexcept override { markSeen_ = 4; }
 
  private:
   // Converts lines and the start of one, up to its last whole code point;
@@ -77,6 +78,9 @@ class LineConverter final : public StreamConverter {
   std::string stripped_;
   std::size_t affixRun_ = styles::internal::kNoRun;
   std::size_t affixScanned_ = 0;
+  // The bytes of a byte order mark read at the input's start (past its
+  // size: done).
+  std::size_t markSeen_ = 0;
 };
 
 }  // namespace formats::internal
