@@ -8,12 +8,16 @@
 // 2 on a usage error. SIGPIPE keeps its default action.
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sched.h>
+#include <signal.h>
+#include <sys/xattr.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -328,11 +332,56 @@ int ConvertFile(int fd, bool mayBlock, const cli::Options& options, Sink& sink,
   return cli::ConvertInChunks(fd, conversion);
 }
 
+// The temporary file -i is writing, for the signal handler to remove: the
+// path is written before `temporaryHeld` is set, and cleared after.
+char temporaryPath[PATH_MAX + 64];
+std::atomic<bool> temporaryHeld{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+// SIGINT, SIGTERM, SIGHUP and SIGPIPE under -i: the temporary file goes,
+// then the process ends by the signal, as it would have.
+void RemoveTemporaryAndEnd(int signal) {
+  if (temporaryHeld.load()) ::unlink(temporaryPath);
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+// Copies `in`'s extended attributes (ACLs, capabilities, user.* and the
+// rest) to `out`; returns the errno of one that cannot be copied, naming it.
+int CopyExtendedAttributes(int in, int out, std::string& failed) {
+  std::vector<char> names(1024);
+  ssize_t size = 0;
+  while ((size = ::flistxattr(in, names.data(), names.size())) < 0 && errno == ERANGE) {
+    names.resize(names.size() * 4);
+  }
+  if (size < 0) return errno == ENOTSUP ? 0 : errno;
+  std::vector<char> value;
+  for (std::size_t at = 0; at < static_cast<std::size_t>(size);) {
+    const char* const attribute = names.data() + at;
+    at += std::strlen(attribute) + 1;
+    ssize_t length = ::fgetxattr(in, attribute, nullptr, 0);
+    if (length >= 0) {
+      value.resize(static_cast<std::size_t>(length));
+      length = ::fgetxattr(in, attribute, value.data(), value.size());
+    }
+    if (length < 0 || ::fsetxattr(out, attribute, value.data(), static_cast<std::size_t>(length), 0) != 0) {
+      failed = attribute;
+      return errno;
+    }
+  }
+  return 0;
+}
+
 // -i: each file's conversion goes to a temporary file beside it, which is
 // flushed to disk and renamed over the file only when all went well, so an
-// error or a kill leaves the file whole. A symbolic link is followed and its
-// target rewritten.
+// error, a kill or a signal leaves the file whole. A symbolic link is
+// followed and its target rewritten; what is not a regular file (a FIFO, a
+// device) is refused before it is opened, so nothing waits on it.
 int RewriteInPlace(const cli::Options& options) {
+  struct sigaction removing {};
+  removing.sa_handler = RemoveTemporaryAndEnd;
+  sigemptyset(&removing.sa_mask);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::sigaction(signal, &removing, nullptr);
   int status = 0;
   for (const std::string& file : options.files) {
     const std::string name = cli::ShellQuote(file);
@@ -347,9 +396,19 @@ int RewriteInPlace(const cli::Options& options) {
     }
     const std::string path = resolved;
     std::free(resolved);
-    const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
-    if (in < 0 || ::fstat(in, &st) != 0) {
+    if (::stat(path.c_str(), &st) != 0) {
+      fail(std::strerror(errno));
+      continue;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      fail("not a regular file");
+      continue;
+    }
+    // Without blocking, in case it was swapped for a FIFO since.
+    const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (in < 0 || ::fstat(in, &st) != 0 ||
+        ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK) != 0) {
       fail(std::strerror(errno));
       if (in >= 0) ::close(in);
       continue;
@@ -362,12 +421,20 @@ int RewriteInPlace(const cli::Options& options) {
     const std::size_t slash = path.rfind('/');
     std::string temporary =
         path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".caseconv-XXXXXX";
-    const int out = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (temporary.size() >= sizeof temporaryPath) {
+      fail(std::strerror(ENAMETOOLONG));
+      ::close(in);
+      continue;
+    }
+    std::memcpy(temporaryPath, temporary.c_str(), temporary.size() + 1);
+    const int out = ::mkostemp(temporaryPath, O_CLOEXEC);
     if (out < 0) {
       fail(std::string("cannot create a temporary file beside it: ") + std::strerror(errno));
       ::close(in);
       continue;
     }
+    temporaryHeld.store(true);
+    temporary = temporaryPath;
     // The owner first: a set-user-ID bit must not outlive a change of owner.
     const bool owned = ::fchown(out, st.st_uid, st.st_gid) == 0;
     const mode_t mode = st.st_mode & (owned ? 07777 : 0777);
@@ -384,12 +451,22 @@ int RewriteInPlace(const cli::Options& options) {
     } catch (const std::bad_alloc&) {
       error = ENOMEM;
     }
+    // Extended attributes last: writing and changing the owner clear a
+    // file's capabilities.
+    std::string attribute;
+    const int attributeError = error == 0 && !reported ? CopyExtendedAttributes(in, out, attribute) : 0;
     if (error == 0 && ::fsync(out) != 0) error = errno;
     if (::close(out) != 0 && error == 0) error = errno;
     ::close(in);
-    if (error == 0 && !reported && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-    if (error != 0 || reported) {
-      ::unlink(temporary.c_str());
+    const bool renamed = error == 0 && !reported && attributeError == 0 &&
+                         ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!renamed && error == 0 && !reported && attributeError == 0) error = errno;
+    if (!renamed) ::unlink(temporary.c_str());
+    temporaryHeld.store(false);
+    if (attributeError != 0) {
+      fail("cannot keep its extended attribute " + cli::ShellQuote(attribute) + ": " +
+           std::strerror(attributeError));
+    } else if (error != 0 || reported) {
       fail(error != 0 ? std::strerror(error) : "not converted (see above)");
     }
   }

@@ -214,6 +214,22 @@ std::string UnknownLocaleMessage(std::string_view name) {
   return "unknown locale " + Quoted(name) + " (tr, az or lt)";
 }
 
+std::string WellFormed(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const caseconv::utf8::Decoded decoded = caseconv::utf8::DecodeAt(text, i);
+    if (decoded.codePoint == caseconv::utf8::kReplacement && decoded.width == 1 &&
+        static_cast<unsigned char>(text[i]) >= 0x80) {
+      out += "\xEF\xBF\xBD";
+    } else {
+      out.append(text.substr(i, decoded.width));
+    }
+    i += decoded.width;
+  }
+  return out;
+}
+
 std::string Quoted(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string quoted = "\"";

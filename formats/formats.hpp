@@ -100,6 +100,11 @@ std::string UnknownStyleMessage(std::string_view name);
 std::optional<styles::Locale> LocaleNamed(std::string_view name) noexcept;
 std::string UnknownLocaleMessage(std::string_view name);
 
+// `text` with each byte that is not well-formed UTF-8 as U+FFFD, as every
+// conversion reads it: for hosts that hand back pieces of a text as they
+// are (the words of a name).
+std::string WellFormed(std::string_view text);
+
 // A text as messages show it: between double quotes, with JSON's escapes
 // for a quote, a backslash and control characters, and \u escapes for
 // ill-formed bytes' U+FFFD, so that it is safe on a terminal.

@@ -31,6 +31,7 @@ PG_MODULE_MAGIC;
 #pragma GCC visibility pop
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -196,7 +197,64 @@ void ReportFailure(Failure failure) {
   }
 }
 
+// A long text is converted a piece at a time, with a check for a cancel or
+// a timeout between pieces: the conversion of a piece takes a few ms. The
+// converter lives on the heap, freed before an error goes on.
+constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+
+struct LongConversion {
+  std::unique_ptr<formats::StreamConverter> converter;
+  std::string out;
+  bool noMemory = false;
+};
+
+LongConversion* NewLongConversion(formats::Named named, const SqlOptions* sql) noexcept {
+  try {
+    // Lines ending in NUL, which a text never holds: the text is one line.
+    const formats::Conversion conversion(named, sql == nullptr ? formats::Options{} : OptionsOf(*sql),
+                                         formats::Use::kText);
+    return new LongConversion{formats::MakeConverter(conversion, formats::Lines{'\0'}), {}, false};
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void FeedLong(LongConversion& state, std::string_view piece, bool last) noexcept {
+  try {
+    (void)state.converter->Feed(piece, state.out);
+    if (last) (void)state.converter->Finish(state.out);
+  } catch (...) {
+    state.noMemory = true;
+  }
+}
+
+void DeleteLongConversion(LongConversion* state) noexcept { delete state; }
+
+text* ConvertLong(std::string_view input, formats::Named named, const SqlOptions* options) {
+  LongConversion* const state = NewLongConversion(named, options);
+  if (state == nullptr) ReportFailure(Failure::kNoMemory);
+  PG_TRY();
+  {
+    for (std::size_t at = 0; at < input.size() && !state->noMemory; at += kPieceBytes) {
+      CHECK_FOR_INTERRUPTS();
+      FeedLong(*state, input.substr(at, kPieceBytes), at + kPieceBytes >= input.size());
+    }
+  }
+  PG_CATCH();
+  {
+    DeleteLongConversion(state);
+    PG_RE_THROW();
+  }
+  PG_END_TRY();
+  text* result = nullptr;
+  const Failure failure = state->noMemory ? Failure::kNoMemory : TextOf(state->out, &result);
+  DeleteLongConversion(state);
+  ReportFailure(failure);
+  return result;
+}
+
 text* ConvertOrReport(std::string_view input, formats::Named named, const SqlOptions* options) {
+  if (input.size() > kPieceBytes) return ConvertLong(input, named, options);
   text* result = nullptr;
   ReportFailure(Convert(input, named, options, &result));
   return result;

@@ -72,3 +72,32 @@ if ! "${as_server[@]}" env PATH="$PATH" make -C "$build/postgres" installcheck \
   cat "$build/postgres/regression.diffs" 2>/dev/null || true
   exit 1
 fi
+
+# A cancel is seen in the middle of a long conversion: under a timeout, a
+# text of 100 MB and a jsonb of a million keys each end far sooner than
+# converting them whole takes (side by side in one run, as ratios: the
+# machine may be slow, not the check).
+"${as_server[@]}" "$bindir/psql" -h "$socket" -U postgres -d postgres -X -q -v ON_ERROR_STOP=0 \
+  2>&1 <<'SQL' | grep -o 'Time: [0-9.]*' | awk '{print $2}' >"$work/cancel.txt"
+CREATE EXTENSION IF NOT EXISTS caseconv;
+CREATE TABLE cancel_text (v text);
+ALTER TABLE cancel_text ALTER COLUMN v SET STORAGE EXTERNAL;
+INSERT INTO cancel_text SELECT repeat('fooBarBaz', 11000000);
+CREATE TABLE cancel_keys AS
+  SELECT jsonb_object_agg('someKeyName' || n, n) AS j FROM generate_series(1, 1000000) n;
+\timing on
+SELECT length(caseconv_snake(v)) FROM cancel_text;
+SELECT jsonb_typeof(caseconv_keys(j, 'snake')) FROM cancel_keys;
+SET statement_timeout = '20ms';
+SELECT length(caseconv_snake(v)) FROM cancel_text;
+SELECT jsonb_typeof(caseconv_keys(j, 'snake')) FROM cancel_keys;
+SQL
+/usr/bin/python3 - "$work/cancel.txt" <<'PY'
+import sys
+times = [float(line) for line in open(sys.argv[1])]
+# The \timing lines: the two whole conversions, RESET's, then the two cut short.
+text, keys, _, text_cut, keys_cut = times
+print(f"cancel: text {text_cut:.0f} of {text:.0f} ms, keys {keys_cut:.0f} of {keys:.0f} ms")
+if text_cut > text / 2 or keys_cut > keys / 2:
+    sys.exit("a cancelled conversion ran on to its end")
+PY

@@ -5,7 +5,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <fstream>
 #include <memory>
@@ -656,6 +659,51 @@ TEST(CliModes, InPlaceKilledHalfWayLeavesTheFileWhole) {
       "/bin/sh",
       {"-c", "rm -f \"$(dirname \"$0\")\"/.\"$(basename \"$0\")\".caseconv-*", file.path()},
       HostProgram());
+}
+
+TEST(CliModes, InPlaceStoppedByASignalLeavesNoTemporaryFile) {
+  if (testing_support::UnderEmulator()) GTEST_SKIP() << "timing under emulation";
+  std::string big;
+  while (big.size() < (64u << 20)) big += "{\"fooBar\":[1,2,3],\"bazQux\":\"x\"}\n";
+  for (const std::string signal : {"TERM", "INT", "HUP", "PIPE"}) {
+    const TempFile file(big);
+    // The shell reports how the tool ended: 128 and the signal's number.
+    const Outcome outcome = testing_support::Run(
+        "/bin/sh",
+        {"-c",
+         "\"$0\" -j 1 -k -i snake \"$1\" & pid=$!; sleep 0.05; kill -$2 $pid; wait $pid; "
+         "echo $?; ls -a \"$(dirname \"$1\")\" | grep -cF \".$(basename \"$1\").caseconv-\"",
+         kTool, file.path(), signal},
+        HostProgram());
+    const std::string killedBy = std::to_string(
+        128 + (signal == "TERM" ? SIGTERM : signal == "INT" ? SIGINT : signal == "HUP" ? SIGHUP : SIGPIPE));
+    // Killed by the signal (or done before it came), and nothing left beside.
+    EXPECT_TRUE(outcome.out == killedBy + "\n0\n" || outcome.out == "0\n0\n") << signal << outcome.out;
+    const std::string after = Slurp(file.path());
+    EXPECT_TRUE(after == big || after.find("fooBar") == std::string::npos) << signal;
+  }
+}
+
+TEST(CliModes, InPlaceRefusesWhatIsNotARegularFileAndKeepsExtendedAttributes) {
+  // A FIFO would hang the tool on opening it.
+  char folder[] = "/tmp/caseconv-fifo-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string fifo = std::string(folder) + "/names";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const Outcome refused = testing_support::Run(kTool, {"-i", "snake", fifo});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.err, "caseconv: " + fifo + ": not a regular file; left unchanged\n");
+  ::unlink(fifo.c_str());
+  ::rmdir(folder);
+
+  const TempFile file("fooBar\n");
+  ASSERT_EQ(::setxattr(file.path().c_str(), "user.origin", "kept", 4, 0), 0);
+  const Outcome rewritten = testing_support::Run(kTool, {"-i", "snake", file.path()});
+  EXPECT_EQ(rewritten.exitCode, 0) << rewritten.err;
+  EXPECT_EQ(Slurp(file.path()), "foo_bar\n");
+  char value[16] = {};
+  EXPECT_EQ(::getxattr(file.path().c_str(), "user.origin", value, sizeof value), 4);
+  EXPECT_STREQ(value, "kept");
 }
 
 // A folder of empty files, removed with everything in it when the object goes.

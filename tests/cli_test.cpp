@@ -27,16 +27,18 @@ using testing_support::TempFile;
 
 const std::string kTool = CASECONV_CLI_PATH;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
+// AddressSanitizer and ThreadSanitizer need far more address space than the
+// tests that limit it allow (ThreadSanitizer cannot even start there).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizerNeedsAddressSpace = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitizerNeedsAddressSpace = true;
 #else
-constexpr bool kAddressSanitizer = false;
+constexpr bool kSanitizerNeedsAddressSpace = false;
 #endif
 #else
-constexpr bool kAddressSanitizer = false;
+constexpr bool kSanitizerNeedsAddressSpace = false;
 #endif
 
 Outcome RunOn(const std::vector<std::string>& args, const std::string& input) {
@@ -312,7 +314,7 @@ TEST(Cli, OptionsAsGetoptLongReadsThem) {
 }
 
 TEST(Cli, StreamsInBoundedMemory) {
-  if (kAddressSanitizer) {
+  if (kSanitizerNeedsAddressSpace) {
     GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine: the peak is not the tool's";
   }
   // 64 MiB of distinct lines: a caching converter would grow by far more
@@ -374,8 +376,8 @@ TEST(Cli, RefusesToReadTheFileItWritesAndGoesOn) {
 }
 
 TEST(Cli, ConvertsALineLargerThanItsAddressSpace) {
-  if (kAddressSanitizer) {
-    GTEST_SKIP() << "AddressSanitizer needs far more address space than the limit";
+  if (kSanitizerNeedsAddressSpace) {
+    GTEST_SKIP() << "the sanitizer needs far more address space than the limit";
   }
   if (testing_support::UnderEmulator()) {
     GTEST_SKIP() << "the emulator itself needs far more address space than the limit";
@@ -413,8 +415,8 @@ TEST(Cli, ConvertsALineLargerThanItsAddressSpace) {
 }
 
 TEST(Cli, WordStylesHoldNoLongRunUnderA64MiBAddressSpace) {
-  if (kAddressSanitizer) {
-    GTEST_SKIP() << "AddressSanitizer needs far more address space than the limit";
+  if (kSanitizerNeedsAddressSpace) {
+    GTEST_SKIP() << "the sanitizer needs far more address space than the limit";
   }
   if (testing_support::UnderEmulator()) {
     GTEST_SKIP() << "the emulator itself needs far more address space than the limit";

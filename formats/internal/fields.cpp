@@ -134,7 +134,8 @@ void FieldConverter::WriteField(std::string& out, std::string_view content, bool
   if (InHeader()) NameColumn(out.substr(start), std::string(content), true);
   // A record of one field that converts to nothing would become a blank
   // line, which CSV readers skip: written "" instead.
-  if (csv_ && endsRecord && field_ == 1 && out.size() == start && !content.empty()) {
+  if (csv_ && endsRecord && field_ == 1 && out.size() == start &&
+      (!content.empty() || fieldQuoted_)) {
     out += "\"\"";
     return;
   }
@@ -161,6 +162,7 @@ void FieldConverter::WriteField(std::string& out, std::string_view content, bool
 
 void FieldConverter::NextField(std::string& out) {
   EndField(out, false);
+  fieldQuoted_ = false;
   out += delimiter_;
   ++field_;
   chosen_ = Chosen();
@@ -169,6 +171,7 @@ void FieldConverter::NextField(std::string& out) {
 
 void FieldConverter::EndRecord(std::string& out, std::string_view ending) {
   EndField(out, true);
+  fieldQuoted_ = false;
   out += ending;
   if (InHeader()) CheckColumns();
   field_ = 1;
@@ -285,6 +288,7 @@ bool FieldConverter::Feed(std::string_view piece, std::string& out) {
         if (csv_ && c == '"') {
           if (!chosen_) CopyRaw(out, std::string_view(&c, 1));
           state_ = State::kQuoted;
+          fieldQuoted_ = true;
           continue;
         }
         state_ = State::kUnquoted;

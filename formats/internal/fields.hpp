@@ -78,6 +78,7 @@ class FieldConverter final : public StreamConverter {
   caseconv::base::StopBytes unquotedStops_;
   caseconv::base::StopBytes quotedStops_{'"', '\n'};
   bool fieldWritten_ = false;    // the field was converted where it lay
+  bool fieldQuoted_ = false;     // the field opened with a quote
   bool mayHoldSpecials_ = true;  // whether a converted field may need quotes
   bool carriageReturn_ = false;  // a CR just read: with an LF or alone, a record's end
   bool copyingRest_ = false;     // --header, past the first record

@@ -916,6 +916,8 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
 bool JsonKeyConverter::AtBoundary() const noexcept { return state_ == State::kTop; }
 
 bool JsonKeyConverter::Finish(std::string& out) {
+  // The input was the start of a byte order mark only (already written).
+  if (bomMatched_ != 0 && bomMatched_ < 3) return Fail(1, bomMatched_ + 1, "a byte order mark cut short");
   switch (state_) {
     case State::kFailed:
       return false;

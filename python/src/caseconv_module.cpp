@@ -32,15 +32,42 @@ using styles::Style;
 // ---------------------------------------------------------------------------
 // Texts
 
-// The text of a str (as UTF-8) or bytes argument; nothing, with the
-// Python error set, for anything else or a str that UTF-8 cannot carry.
+// The bytes an object exports (a bytearray, a memoryview), held while they
+// are read: a bytearray cannot change size while they are.
+class Buffer {
+ public:
+  Buffer() = default;
+  Buffer(Buffer&& other) noexcept : view_(other.view_), held_(std::exchange(other.held_, false)) {}
+  Buffer& operator=(Buffer&&) = delete;
+  Buffer(const Buffer&) = delete;
+  Buffer& operator=(const Buffer&) = delete;
+  ~Buffer() {
+    if (held_) PyBuffer_Release(&view_);
+  }
+
+  bool Hold(PyObject* object) {
+    held_ = PyObject_GetBuffer(object, &view_, PyBUF_SIMPLE) == 0;
+    return held_;
+  }
+  [[nodiscard]] std::string_view bytes() const noexcept {
+    return {static_cast<const char*>(view_.buf), static_cast<std::size_t>(view_.len)};
+  }
+
+ private:
+  Py_buffer view_{};
+  bool held_ = false;
+};
+
+// The text of a str (as UTF-8), bytes or bytes-like argument (held in
+// `buffer`, which must outlive the text); nothing, with the Python error
+// set, for anything else or a str that UTF-8 cannot carry.
 struct Text {
   std::string_view bytes;
   bool isBytes = false;
   bool isAscii = false;
 };
 
-std::optional<Text> TextOf(PyObject* object) {
+std::optional<Text> TextOf(PyObject* object, Buffer& buffer) {
   if (PyUnicode_Check(object)) {
     // Most names are ASCII: their characters are their UTF-8, read in place.
     if (PyUnicode_IS_COMPACT_ASCII(object)) {
@@ -59,7 +86,10 @@ std::optional<Text> TextOf(PyObject* object) {
     return Text{{PyBytes_AS_STRING(object), static_cast<std::size_t>(PyBytes_GET_SIZE(object))},
                 true};
   }
-  PyErr_Format(PyExc_TypeError, "expected str or bytes, not %.200s", Py_TYPE(object)->tp_name);
+  if (PyObject_CheckBuffer(object) && buffer.Hold(object)) return Text{buffer.bytes(), true};
+  PyErr_Clear();
+  PyErr_Format(PyExc_TypeError, "expected str or a bytes-like object, not %.200s",
+               Py_TYPE(object)->tp_name);
   return std::nullopt;
 }
 
@@ -327,7 +357,8 @@ PyObject* ConvertOne(formats::Named named, PyObject* const* args, Py_ssize_t nar
                  positional, positional == 1 ? "" : "s", nargs);
     return nullptr;
   }
-  const std::optional<Text> text = TextOf(args[0]);
+  Buffer buffer;
+  const std::optional<Text> text = TextOf(args[0], buffer);
   if (!text) return nullptr;
   if (names == nullptr) {
     const formats::Conversion& conversion = PlainConversion(named);
@@ -381,7 +412,8 @@ PyObject* Words(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* na
     PyErr_Format(PyExc_TypeError, "words() takes 1 positional argument (%zd given)", nargs);
     return nullptr;
   }
-  const std::optional<Text> text = TextOf(args[0]);
+  Buffer buffer;
+  const std::optional<Text> text = TextOf(args[0], buffer);
   if (!text) return nullptr;
   return Guarded([&]() -> PyObject* {
     formats::Options options;
@@ -392,7 +424,10 @@ PyObject* Words(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* na
     PyObject* const list = PyList_New(static_cast<Py_ssize_t>(words.size()));
     if (list == nullptr) return nullptr;
     for (std::size_t k = 0; k < words.size(); ++k) {
-      PyObject* const word = ResultOf(words[k], text->isBytes);
+      // A word of bytes reads as every conversion reads it: ill-formed
+      // bytes as U+FFFD.
+      PyObject* const word = text->isBytes ? ResultOf(formats::WellFormed(words[k]), true)
+                                           : ResultOf(words[k], false);
       if (word == nullptr) {
         Py_DECREF(list);
         return nullptr;
@@ -468,6 +503,8 @@ PyObject* ConvertMany(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
     // while they are still in the processor's cache.
     constexpr Py_ssize_t kChunk = 256;
     HeldItems held;
+    std::vector<Buffer> buffers;
+    buffers.reserve(kChunk);
     std::vector<Text> texts;
     // Where result k lies: in `others` or `written`, [begin, end).
     struct Slice {
@@ -492,7 +529,8 @@ PyObject* ConvertMany(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
       for (Py_ssize_t k = 0; k < size; ++k) {
         PyObject* const item = items[done + k];
         held.Hold(item);
-        std::optional<Text> text = TextOf(item);
+        buffers.emplace_back();
+        std::optional<Text> text = TextOf(item, buffers.back());
         if (!text) {
           // A wrong type names the item (a UnicodeEncodeError keeps its own
           // fields, which place the character in the item).
@@ -555,6 +593,7 @@ PyObject* ConvertMany(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
         PyList_SET_ITEM(list, done + static_cast<Py_ssize_t>(k), item);
       }
       held.Release();
+      buffers.clear();
       done += size;
     }
     if (done < count) {
@@ -899,7 +938,8 @@ PyObject* ConvertJson(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
     PyErr_Format(PyExc_TypeError, "convert_json() takes 2 positional arguments (%zd given)", nargs);
     return nullptr;
   }
-  const std::optional<Text> text = TextOf(args[0]);
+  Buffer buffer;
+  const std::optional<Text> text = TextOf(args[0], buffer);
   if (!text) return nullptr;
   return Guarded([&]() -> PyObject* {
     formats::KeyRules rules;

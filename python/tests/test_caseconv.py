@@ -116,6 +116,12 @@ def test_bytes_in_bytes_out_with_ill_formed_bytes_as_u_fffd():
     assert caseconv.snake(b"foo\xffBar") == "foo\ufffdbar".encode()
     assert caseconv.convert(b"\x00a\x00B", Style.KEBAB) == b"a-b"
     assert caseconv.convert_many([b"aB", "cD"], "snake") == [b"a_b", "c_d"]
+    assert caseconv.words(b"ab\xffCd") == [b"ab\xef\xbf\xbdCd"]
+    # Anything that exports bytes is read as bytes.
+    assert caseconv.snake(bytearray(b"fooBar")) == b"foo_bar"
+    assert caseconv.snake(memoryview(b"xfooBar")[1:]) == b"foo_bar"
+    assert caseconv.convert_many([bytearray(b"aB"), memoryview(b"cD")], "snake") == [b"a_b", b"c_d"]
+    assert caseconv.convert_json(bytearray(b'{"aB": 1}'), "snake") == b'{"a_b": 1}'
 
 
 def test_a_lone_surrogate_raises_naming_its_position():
@@ -129,8 +135,8 @@ def test_a_lone_surrogate_raises_naming_its_position():
 @pytest.mark.parametrize(
     "call,error,message",
     [
-        (lambda: caseconv.snake(1), TypeError, "expected str or bytes, not int"),
-        (lambda: caseconv.snake(None), TypeError, "expected str or bytes"),
+        (lambda: caseconv.snake(1), TypeError, "expected str or a bytes-like object, not int"),
+        (lambda: caseconv.snake(None), TypeError, "expected str or a bytes-like object"),
         (lambda: caseconv.snake("a", colour=1), TypeError, "unexpected keyword argument 'colour'"),
         (lambda: caseconv.snake("a", "b"), TypeError, "takes 1 positional argument"),
         (lambda: caseconv.snake(), TypeError, "takes 1 positional argument"),
@@ -148,6 +154,7 @@ def test_a_lone_surrogate_raises_naming_its_position():
         (lambda: caseconv.convert("a", 3), TypeError, "style must be a caseconv.Style"),
         (lambda: caseconv.convert_many(5, "snake"), TypeError, "not iterable"),
         (lambda: caseconv.convert_many(["a", 2], "snake"), TypeError, "^item 1: .*not int"),
+        (lambda: caseconv.convert_many(["a", None], "snake"), TypeError, "^item 1: .*NoneType"),
         (lambda: caseconv.convert_many("abc", "snake"), TypeError, "not a single str"),
         (lambda: caseconv.convert_keys({}, "snake", depth=0), ValueError, "depth"),
         (lambda: caseconv.convert_keys({}, "snek"), ValueError, "unknown style"),
@@ -155,7 +162,7 @@ def test_a_lone_surrogate_raises_naming_its_position():
         (lambda: caseconv.convert_keys({}, "snake", stop_paths=[1]), TypeError, "stop path"),
         (lambda: caseconv.convert_keys({}, "snake", 1, depth=1), TypeError, "by position and"),
         (lambda: caseconv.convert_json("{", "snake"), ValueError, r"^1:2: the input ends inside"),
-        (lambda: caseconv.convert_json(1, "snake"), TypeError, "expected str or bytes"),
+        (lambda: caseconv.convert_json(1, "snake"), TypeError, "expected str or a bytes-like"),
         (lambda: caseconv.convert_json("{}", "snake", 1), TypeError, "takes 2 positional"),
     ],
 )
