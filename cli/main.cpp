@@ -8,17 +8,17 @@
 // 2 on a usage error. SIGPIPE keeps its default action.
 
 #include <fcntl.h>
-#include <limits.h>
 #include <sched.h>
-#include <signal.h>
-#include <sys/xattr.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -189,20 +189,25 @@ int EachFile(const cli::Options& options, Read read, Abandon abandon) {
 constexpr std::size_t kReadSize = std::size_t{1} << 16;
 
 // Output gathered and written in blocks.
+// Output gathered and written in blocks; with no descriptor (--check over a
+// mode), dropped.
 class Sink {
  public:
+  static constexpr int kNowhere = -1;
   explicit Sink(int fd) : fd_(fd) { out.reserve(2 * kBlock); }
   static constexpr std::size_t kBlock = std::size_t{1} << 16;
   std::string out;
   void Flush() {
-    WriteAllOrThrow(fd_, out);
+    if (fd_ != kNowhere) WriteAllOrThrow(fd_, out);
     out.clear();
   }
   void FlushIfFull() {
     if (out.size() >= kBlock) Flush();
   }
   // Writes bytes straight out; what is gathered must be flushed first.
-  void Write(std::string_view bytes) const { WriteAllOrThrow(fd_, bytes); }
+  void Write(std::string_view bytes) const {
+    if (fd_ != kNowhere) WriteAllOrThrow(fd_, bytes);
+  }
 
  private:
   int fd_;
@@ -214,7 +219,12 @@ bool ReportAll(const std::string& name, const std::vector<formats::Report>& repo
   for (const formats::Report& found : reports) {
     std::string place = name;
     if (const std::string at = found.Place(); !at.empty()) place.append(":").append(at);
-    Complain(place + ": " + found.Message());
+    if (found.kind == formats::Report::Kind::kNotInStyle) {
+      // What --check finds is its output.
+      WriteAllOrThrow(STDOUT_FILENO, place.append(": ").append(found.Message()).append("\n"));
+    } else {
+      Complain(place + ": " + found.Message());
+    }
   }
   return !reports.empty();
 }
@@ -341,9 +351,9 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 // SIGINT, SIGTERM, SIGHUP and SIGPIPE under -i: the temporary file goes,
 // then the process ends by the signal, as it would have.
 void RemoveTemporaryAndEnd(int signal) {
-  if (temporaryHeld.load()) ::unlink(temporaryPath);
-  ::signal(signal, SIG_DFL);
-  ::raise(signal);
+  if (temporaryHeld.load()) (void)::unlink(temporaryPath);
+  (void)std::signal(signal, SIG_DFL);
+  (void)std::raise(signal);
 }
 
 // Copies `in`'s extended attributes (ACLs, capabilities, user.* and the
@@ -364,7 +374,8 @@ int CopyExtendedAttributes(int in, int out, std::string& failed) {
       value.resize(static_cast<std::size_t>(length));
       length = ::fgetxattr(in, attribute, value.data(), value.size());
     }
-    if (length < 0 || ::fsetxattr(out, attribute, value.data(), static_cast<std::size_t>(length), 0) != 0) {
+    if (length < 0 ||
+        ::fsetxattr(out, attribute, value.data(), static_cast<std::size_t>(length), 0) != 0) {
       failed = attribute;
       return errno;
     }
@@ -381,7 +392,8 @@ int RewriteInPlace(const cli::Options& options) {
   struct sigaction removing {};
   removing.sa_handler = RemoveTemporaryAndEnd;
   sigemptyset(&removing.sa_mask);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::sigaction(signal, &removing, nullptr);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+    ::sigaction(signal, &removing, nullptr);
   int status = 0;
   for (const std::string& file : options.files) {
     const std::string name = cli::ShellQuote(file);
@@ -454,7 +466,8 @@ int RewriteInPlace(const cli::Options& options) {
     // Extended attributes last: writing and changing the owner clear a
     // file's capabilities.
     std::string attribute;
-    const int attributeError = error == 0 && !reported ? CopyExtendedAttributes(in, out, attribute) : 0;
+    const int attributeError =
+        error == 0 && !reported ? CopyExtendedAttributes(in, out, attribute) : 0;
     if (error == 0 && ::fsync(out) != 0) error = errno;
     if (::close(out) != 0 && error == 0) error = errno;
     ::close(in);
@@ -511,7 +524,8 @@ int RunRename(const cli::Options& options) {
 
 int RunStreamMode(const cli::Options& options) {
   if (options.inPlace) return RewriteInPlace(options);
-  Sink sink(STDOUT_FILENO);
+  // --check over a mode: the reports are the output.
+  Sink sink(options.action == cli::Options::Action::kCheck ? Sink::kNowhere : STDOUT_FILENO);
   bool reported = false;
   int status = EachFile(
       options,
@@ -537,7 +551,8 @@ int Run(int argc, char** argv) {
     return 0;
   }
 
-  if (options.action == cli::Options::Action::kCheck) {
+  if (options.action == cli::Options::Action::kCheck &&
+      options.mode == cli::Options::Mode::kLines) {
     cli::LineChecker checker(*options.conversion, options.terminator, STDOUT_FILENO);
     int status = EachFile(
         options, [&](int fd, bool, const std::string&) { return checker.CheckAll(fd); },

@@ -290,9 +290,12 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
   if (renameOption && mode != Mode::kRename) {
     return "--no-keep-extension, -n, -v and -r need --rename";
   }
-  if (options.action == Options::Action::kCheck && mode != Mode::kLines) {
-    return "--check is for whole lines only";
-  }
+  const bool check = options.action == Options::Action::kCheck;
+  if (check && mode == Mode::kRename) return "--check cannot be used with --rename";
+  if (check && options.inPlace) return "--check cannot be used with -i";
+  fields.check = check;
+  identifiers.check = check;
+  json.check = check;
   if (options.inPlace && mode == Mode::kRename) return "-i cannot be used with --rename";
   if (options.jobs != 0 && mode == Mode::kRename) return "-j cannot be used with --rename";
   fields.csv = mode == Mode::kCsv;

@@ -26,6 +26,12 @@ std::string Report::Message() const {
              " both become " + result;
     case Kind::kEmptyColumn:
       return "column " + std::to_string(field) + " " + first + " becomes empty";
+    case Kind::kNotInStyle: {
+      // (Appended piece by piece: GCC 12 warns falsely on " " + to_string.)
+      std::string message = detail;
+      if (field != 0) message.append(" ").append(std::to_string(field));
+      return message.append(" ").append(first).append(" would be ").append(result);
+    }
   }
   return detail;
 }
@@ -90,9 +96,12 @@ std::unique_ptr<StreamConverter> MakeConverter(const Conversion& conversion, con
     }
     std::unique_ptr<StreamConverter> operator()(const JsonKeys& keys) const {
       internal::CacheSlots* const slots = cache != nullptr ? &internal::SlotsOf(*cache) : nullptr;
-      if (keys.ndjson)
-        return std::make_unique<internal::NdjsonConverter>(conversion, keys.rules, slots);
-      return std::make_unique<internal::JsonKeyConverter>(conversion, keys.rules, slots);
+      if (keys.ndjson) {
+        return std::make_unique<internal::NdjsonConverter>(conversion, keys.rules, slots,
+                                                           keys.check);
+      }
+      return std::make_unique<internal::JsonKeyConverter>(conversion, keys.rules, slots,
+                                                          keys.check);
     }
   };
   return std::visit(Make{forUse, cache}, format);

@@ -169,6 +169,9 @@ struct Report {
     kColumnCollision,
     // A header's column `field`, named `first`, becomes empty.
     kEmptyColumn,
+    // Checking: the `detail` (key, field or identifier; field number
+    // `field`) `first` is not in the style, which would write `result`.
+    kNotInStyle,
   };
   Kind kind = Kind::kMalformed;
   // Where, in a text: lines and columns count from 1 (a column counts
@@ -220,6 +223,8 @@ struct Fields {
   char terminator = '\n';
   std::vector<FieldRange> fields{};  // empty: every field
   bool header = false;
+  // Checking: each chosen field not in the style is reported (kNotInStyle).
+  bool check = false;
 };
 
 // Each identifier in a text (a letter or '_', then letters, marks, digits
@@ -227,6 +232,9 @@ struct Fields {
 // Lisp), a hyphen between an identifier and a letter or digit joins them.
 struct Identifiers {
   bool hyphenated = false;
+  // Checking: each identifier not in the style is reported, with its line
+  // and column (kNotInStyle).
+  bool check = false;
 };
 
 // Which keys of a tree are converted, for JSON texts and key walks alike.
@@ -254,6 +262,9 @@ struct KeyRules {
 struct JsonKeys {
   KeyRules rules{};
   bool ndjson = false;
+  // Checking: each key that would be converted and is not in the style is
+  // reported, with its place (kNotInStyle).
+  bool check = false;
 };
 
 using Format = std::variant<Lines, Fields, Identifiers, JsonKeys>;

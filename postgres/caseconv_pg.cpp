@@ -211,8 +211,8 @@ struct LongConversion {
 LongConversion* NewLongConversion(formats::Named named, const SqlOptions* sql) noexcept {
   try {
     // Lines ending in NUL, which a text never holds: the text is one line.
-    const formats::Conversion conversion(named, sql == nullptr ? formats::Options{} : OptionsOf(*sql),
-                                         formats::Use::kText);
+    const formats::Conversion conversion(
+        named, sql == nullptr ? formats::Options{} : OptionsOf(*sql), formats::Use::kText);
     return new LongConversion{formats::MakeConverter(conversion, formats::Lines{'\0'}), {}, false};
   } catch (...) {
     return nullptr;

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <csignal>
-
 #include <fstream>
 #include <memory>
 #include <random>
@@ -675,10 +674,13 @@ TEST(CliModes, InPlaceStoppedByASignalLeavesNoTemporaryFile) {
          "echo $?; ls -a \"$(dirname \"$1\")\" | grep -cF \".$(basename \"$1\").caseconv-\"",
          kTool, file.path(), signal},
         HostProgram());
-    const std::string killedBy = std::to_string(
-        128 + (signal == "TERM" ? SIGTERM : signal == "INT" ? SIGINT : signal == "HUP" ? SIGHUP : SIGPIPE));
+    const std::string killedBy = std::to_string(128 + (signal == "TERM"  ? SIGTERM
+                                                       : signal == "INT" ? SIGINT
+                                                       : signal == "HUP" ? SIGHUP
+                                                                         : SIGPIPE));
     // Killed by the signal (or done before it came), and nothing left beside.
-    EXPECT_TRUE(outcome.out == killedBy + "\n0\n" || outcome.out == "0\n0\n") << signal << outcome.out;
+    EXPECT_TRUE(outcome.out == killedBy + "\n0\n" || outcome.out == "0\n0\n")
+        << signal << outcome.out;
     const std::string after = Slurp(file.path());
     EXPECT_TRUE(after == big || after.find("fooBar") == std::string::npos) << signal;
   }
@@ -792,6 +794,39 @@ TEST(CliModes, RenameDryRunTouchesNothingAndTreesGoChildrenFirst) {
                                ": would become 'top/Dir', which is no file name\n");
 }
 
+TEST(CliModes, RenameRepointsLinksAndKeepsDotsExtensionsAndWhatIsNotUtf8) {
+  const Folder folder({"topDir/", "topDir/subDir/", "topDir/subDir/innerFile", "topDir/otherFile",
+                       "topDir/targetFile", "topDir/fooBar.", "topDir/a.TAR.GZ",
+                       "topDir/bad\xffName"});
+  const auto link = [&](const std::string& target, const std::string& at) {
+    ASSERT_EQ(::symlink(target.c_str(), folder.At(at).c_str()), 0);
+  };
+  link("targetFile", "topDir/myLink");
+  link("../otherFile", "topDir/subDir/upLink");
+  link("subDir/innerFile", "topDir/deepLink");
+  link(folder.At("topDir/targetFile"), "topDir/absLink");
+  link("missingFile", "topDir/deadLink");
+  const Outcome done = folder.Caseconv({"--rename", "-r", "snake", "@topDir"});
+  EXPECT_EQ(done.exitCode, 1);
+  EXPECT_NE(done.err.find("is not well-formed UTF-8; left as it is"), std::string::npos)
+      << done.err;
+  const auto target = [&](const std::string& at) {
+    char buffer[4096];
+    const ssize_t size = ::readlink(folder.At(at).c_str(), buffer, sizeof buffer);
+    return size < 0 ? std::string("(none)") : std::string(buffer, static_cast<std::size_t>(size));
+  };
+  // Relative links stay relative; one to nothing renamed is as it was.
+  EXPECT_EQ(target("top_dir/my_link"), "target_file");
+  EXPECT_EQ(target("top_dir/sub_dir/up_link"), "../other_file");
+  EXPECT_EQ(target("top_dir/deep_link"), "sub_dir/inner_file");
+  EXPECT_EQ(target("top_dir/abs_link"), folder.At("top_dir/target_file"));
+  EXPECT_EQ(target("top_dir/dead_link"), "missingFile");
+  struct stat st {};
+  EXPECT_EQ(::stat(folder.At("top_dir/foo_bar.").c_str(), &st), 0);
+  EXPECT_EQ(::stat(folder.At("top_dir/a.TAR.GZ").c_str(), &st), 0);
+  EXPECT_EQ(::stat(folder.At("top_dir/bad\xffName").c_str(), &st), 0);
+}
+
 TEST(CliModes, RenameOntoAHardLinkOfItselfGoesBackWhole) {
   // A target that is the source itself is what a case-blind file system
   // shows; here it is a second link, so the second step must fail and undo.
@@ -829,6 +864,36 @@ TEST(CliModes, RenameInAReadOnlyDirectoryFailsThatPath) {
   EXPECT_EQ(folder.Listing(), "./lockedDir\n./lockedDir/fooBar\n./open-name\n");
 }
 
+TEST(CliModes, CheckListsEachNameNotInTheStyleWithItsPlace) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {{"--check", "-k", "snake"},
+       "{\"userId\":1,\"ok_key\":{\"innerKey\":2},\"_id\":3}\n{\"a_b\":[]}\n",
+       "standard input:1:2: key \"userId\" would be \"user_id\"\n"
+       "standard input:1:23: key \"innerKey\" would be \"inner_key\"\n",
+       1},
+      {{"--check", "-k", "snake"}, "{\"a_b\":{\"c_d\":1}}\n", "", 0},
+      {{"--check", "--csv", "--header", "snake"},
+       "First Name,last_name\nJohn Smith,Mary-Jane\n",
+       "standard input:1: field 1 \"First Name\" would be \"first_name\"\n",
+       1},
+      {{"--check", "-d", "\t", "-f", "2", "kebab"},
+       "aB\tc-d\nxY\teF\n",
+       "standard input:2: field 2 \"eF\" would be \"e-f\"\n",
+       1},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = RunOn(c.args, c.input);
+    EXPECT_EQ(outcome.out, c.out) << c.input;
+    EXPECT_EQ(outcome.exitCode, c.exitCode) << c.input << outcome.err;
+  }
+}
+
 TEST(CliModes, ModeUsageErrors) {
   const std::vector<std::vector<std::string>> wrong = {
       {"-k", "-w", "snake"},
@@ -844,6 +909,9 @@ TEST(CliModes, ModeUsageErrors) {
       {"-i", "-k", "snake", "-"},
       {"-j", "0", "-k", "snake"},
       {"-i", "--rename", "snake", "x"},
+      {"--check", "-i", "-k", "snake", "x"},
+      {"--check", "--rename", "snake", "x"},
+      {"--ndjson", "snake"},
   };
   for (const auto& args : wrong) {
     const Outcome outcome = RunOn(args, "");

@@ -38,6 +38,7 @@ FieldConverter::FieldConverter(Conversion conversion, const Fields& settings)
     : conversion_(std::move(conversion)),
       prepared_(PreparedOf(conversion_)),
       fields_(settings.fields),
+      check_(settings.check),
       csv_(settings.csv),
       header_(settings.header),
       delimiter_(settings.delimiter),
@@ -132,6 +133,16 @@ void FieldConverter::WriteField(std::string& out, std::string_view content, bool
   const std::size_t start = out.size();
   prepared_.AppendTo(out, content);
   if (InHeader()) NameColumn(out.substr(start), std::string(content), true);
+  if (check_ && std::string_view(out).substr(start) != content) {
+    Report report;
+    report.kind = Report::Kind::kNotInStyle;
+    report.line = line_;
+    report.field = field_;
+    report.detail = "field";
+    report.first = Quoted(content);
+    report.result = Quoted(std::string_view(out).substr(start));
+    Add(std::move(report));
+  }
   // A record of one field that converts to nothing would become a blank
   // line, which CSV readers skip: written "" instead.
   if (csv_ && endsRecord && field_ == 1 && out.size() == start &&
@@ -219,7 +230,7 @@ bool FieldConverter::Feed(std::string_view piece, std::string& out) {
   while (markSeen_ < kByteOrderMark.size() && !piece.empty()) {
     if (piece.front() != kByteOrderMark[markSeen_]) {
       const std::size_t seen = std::exchange(markSeen_, kByteOrderMark.size() + 1);
-      if (seen != 0 && !Feed(kByteOrderMark.substr(0, seen), out)) return false;
+      if (seen != 0 && !FeedBytes(kByteOrderMark.substr(0, seen), out)) return false;
       break;
     }
     piece.remove_prefix(1);
@@ -228,6 +239,10 @@ bool FieldConverter::Feed(std::string_view piece, std::string& out) {
       markSeen_ = kByteOrderMark.size() + 1;
     }
   }
+  return FeedBytes(piece, out);
+}
+
+bool FieldConverter::FeedBytes(std::string_view piece, std::string& out) {
   for (std::size_t i = 0; i < piece.size(); ++i) {
     if (state_ == State::kFieldStart && !carriageReturn_ && text_.empty() && !copyingRest_) {
       i = FeedWholeFields(piece, i, out);
@@ -347,7 +362,7 @@ bool FieldConverter::Finish(std::string& out) {
   // An input of part of a byte order mark only: those bytes are input.
   if (markSeen_ != 0 && markSeen_ < kByteOrderMark.size()) {
     const std::size_t seen = std::exchange(markSeen_, kByteOrderMark.size() + 1);
-    if (!Feed(kByteOrderMark.substr(0, seen), out)) return false;
+    if (!FeedBytes(kByteOrderMark.substr(0, seen), out)) return false;
   }
   if (state_ == State::kQuoted) return Fail("the input ends inside a quoted field");
   if (carriageReturn_) {

@@ -59,10 +59,13 @@ class FieldConverter final : public StreamConverter {
   // and plain; returns where the first one it left starts.
   std::size_t FeedWholeFields(std::string_view piece, std::size_t i, std::string& out);
   bool Fail(std::string detail);
+  // Feed, past a byte order mark.
+  bool FeedBytes(std::string_view piece, std::string& out);
 
   Conversion conversion_;
   const Prepared& prepared_;
   std::vector<FieldRange> fields_;
+  bool check_;
   bool csv_;
   bool header_;
   char delimiter_;

@@ -219,13 +219,15 @@ void AppendEscaped(std::string& out, std::string_view text) {
   out.append(text.substr(plain));
 }
 
-JsonKeyConverter::JsonKeyConverter(Conversion conversion, const KeyRules& rules, CacheSlots* cache)
+JsonKeyConverter::JsonKeyConverter(Conversion conversion, const KeyRules& rules, CacheSlots* cache,
+                                   bool check)
     : conversion_(std::move(conversion)),
       prepared_(PreparedOf(conversion_)),
       rules_(rules),
       convertsEveryKey_(rules_.ConvertsEveryKey()),
       rootContext_(rules_.Root(nodes_)),
-      cache_(cache != nullptr ? *cache : ownCache_) {}
+      cache_(cache != nullptr ? *cache : ownCache_),
+      check_(check) {}
 
 JsonKeyConverter::~JsonKeyConverter() = default;
 
@@ -250,8 +252,9 @@ void JsonKeyConverter::Restart() noexcept {
   bomMatched_ = 3;
 }
 
-NdjsonConverter::NdjsonConverter(Conversion conversion, const KeyRules& rules, CacheSlots* cache)
-    : line_(std::move(conversion), rules, cache) {}
+NdjsonConverter::NdjsonConverter(Conversion conversion, const KeyRules& rules, CacheSlots* cache,
+                                 bool check)
+    : line_(std::move(conversion), rules, cache, check) {}
 
 void NdjsonConverter::Placed() {
   for (Report& report : line_.TakeReports()) {
@@ -386,6 +389,20 @@ inline void JsonKeyConverter::RecordKey(std::string_view raw, std::string_view w
   }
   if (!keys_.Record(original, written, hash, earlier_)) {
     ReportCollision(original, written, piece, at);
+  }
+  if (check_ && written != original) {
+    Report report;
+    report.kind = Report::Kind::kNotInStyle;
+    if (keyPlaced_) {
+      report.line = keyLine_;
+      report.column = keyColumn_;
+    } else {
+      Place(piece, at, report.line, report.column);
+    }
+    report.detail = "key";
+    report.first.assign(1, '"').append(original).push_back('"');
+    report.result.assign(1, '"').append(written).push_back('"');
+    Add(std::move(report));
   }
 }
 
@@ -917,7 +934,8 @@ bool JsonKeyConverter::AtBoundary() const noexcept { return state_ == State::kTo
 
 bool JsonKeyConverter::Finish(std::string& out) {
   // The input was the start of a byte order mark only (already written).
-  if (bomMatched_ != 0 && bomMatched_ < 3) return Fail(1, bomMatched_ + 1, "a byte order mark cut short");
+  if (bomMatched_ != 0 && bomMatched_ < 3)
+    return Fail(1, bomMatched_ + 1, "a byte order mark cut short");
   switch (state_) {
     case State::kFailed:
       return false;

@@ -31,7 +31,9 @@ class JsonKeyConverter final : public StreamConverter {
  public:
   // `cache`, where given, must outlive the converter; without one, it has
   // its own.
-  JsonKeyConverter(Conversion conversion, const KeyRules& rules, CacheSlots* cache);
+  // With `check`, each converted key not in the style is reported.
+  JsonKeyConverter(Conversion conversion, const KeyRules& rules, CacheSlots* cache,
+                   bool check = false);
   ~JsonKeyConverter() override;
 
   bool Feed(std::string_view piece, std::string& out) override;
@@ -128,6 +130,7 @@ class JsonKeyConverter final : public StreamConverter {
   std::string decoded_;
   std::string canonical_;
   std::string earlier_;
+  bool check_;
 };
 
 // NDJSON: each line one JSON text. A faulty line is reported and written as
@@ -135,7 +138,7 @@ class JsonKeyConverter final : public StreamConverter {
 // fault of that line.
 class NdjsonConverter final : public StreamConverter {
  public:
-  NdjsonConverter(Conversion conversion, const KeyRules& rules, CacheSlots* cache);
+  NdjsonConverter(Conversion conversion, const KeyRules& rules, CacheSlots* cache, bool check);
 
   bool Feed(std::string_view piece, std::string& out) override;
   bool Finish(std::string& out) override;

@@ -426,8 +426,8 @@ PyObject* Words(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* na
     for (std::size_t k = 0; k < words.size(); ++k) {
       // A word of bytes reads as every conversion reads it: ill-formed
       // bytes as U+FFFD.
-      PyObject* const word = text->isBytes ? ResultOf(formats::WellFormed(words[k]), true)
-                                           : ResultOf(words[k], false);
+      PyObject* const word =
+          text->isBytes ? ResultOf(formats::WellFormed(words[k]), true) : ResultOf(words[k], false);
       if (word == nullptr) {
         Py_DECREF(list);
         return nullptr;
