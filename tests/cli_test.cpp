@@ -27,19 +27,7 @@ using testing_support::TempFile;
 
 const std::string kTool = CASECONV_CLI_PATH;
 
-// AddressSanitizer and ThreadSanitizer need far more address space than the
-// tests that limit it allow (ThreadSanitizer cannot even start there).
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitizerNeedsAddressSpace = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitizerNeedsAddressSpace = true;
-#else
-constexpr bool kSanitizerNeedsAddressSpace = false;
-#endif
-#else
-constexpr bool kSanitizerNeedsAddressSpace = false;
-#endif
+using testing_support::kSanitizerNeedsAddressSpace;
 
 Outcome RunOn(const std::vector<std::string>& args, const std::string& input) {
   return testing_support::RunOnInput(kTool, args, input);

@@ -14,20 +14,31 @@
 
 namespace testing_support {
 
+struct JsonMember;
+
 struct Json {
   enum class Kind { kNull, kBool, kNumber, kString, kArray, kObject };
   Kind kind = Kind::kNull;
   std::string text;  // a number as written, a string decoded, "true" or "false"
   std::vector<Json> items;
-  std::vector<std::pair<std::string, Json>> members;
+  // A named struct rather than std::pair: a pair of an incomplete type
+  // cannot be a vector's element under every standard library.
+  std::vector<JsonMember> members;
 
-  [[nodiscard]] const Json* Find(std::string_view key) const {
-    for (const auto& [name, value] : members) {
-      if (name == key) return &value;
-    }
-    return nullptr;
-  }
+  [[nodiscard]] const Json* Find(std::string_view key) const;
 };
+
+struct JsonMember {
+  std::string name;
+  Json value;
+};
+
+inline const Json* Json::Find(std::string_view key) const {
+  for (const auto& [name, value] : members) {
+    if (name == key) return &value;
+  }
+  return nullptr;
+}
 
 class JsonReader {
  public:
@@ -132,7 +143,7 @@ class JsonReader {
       do {
         std::string key = String();
         if (!Take(':')) Fail("a ':' expected");
-        value.members.emplace_back(std::move(key), Value());
+        value.members.push_back({std::move(key), Value()});
       } while (Take(','));
       if (!Take('}')) Fail("a '}' expected");
     } else if (c == '[') {
@@ -210,9 +221,9 @@ inline std::string WriteJson(const Json& value) {
       out += '{';
       for (std::size_t k = 0; k < value.members.size(); ++k) {
         if (k != 0) out += ',';
-        AppendJsonString(out, value.members[k].first);
+        AppendJsonString(out, value.members[k].name);
         out += ':';
-        out += WriteJson(value.members[k].second);
+        out += WriteJson(value.members[k].value);
       }
       out += '}';
       break;

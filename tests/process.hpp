@@ -63,6 +63,28 @@ inline std::string ReadAll(int fd) {
   return data;
 }
 
+// Reads `out` (unless -1) and `err` to their ends together, so that a child
+// that fills one pipe while the other is read never blocks.
+inline void ReadBoth(int out, int err, std::string& outData, std::string& errData) {
+  pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
+  std::string* data[2] = {&outData, &errData};
+  char buffer[65536];
+  for (int open = (out >= 0) + 1; open > 0;) {
+    if (::poll(fds, 2, -1) < 0) throw std::runtime_error("poll on child failed");
+    for (int k = 0; k < 2; ++k) {
+      if (fds[k].fd < 0 || fds[k].revents == 0) continue;
+      const ssize_t n = ::read(fds[k].fd, buffer, sizeof buffer);
+      if (n < 0) throw std::runtime_error("read from child failed");
+      if (n == 0) {
+        fds[k].fd = -1;
+        --open;
+      } else {
+        data[k]->append(buffer, static_cast<std::size_t>(n));
+      }
+    }
+  }
+}
+
 struct RunOptions {
   Stdout mode = Stdout::kPipe;
   std::string stdinPath = "/dev/null";
@@ -92,6 +114,21 @@ inline const std::vector<std::string>& Launcher() {
 }
 
 inline bool UnderEmulator() { return !Launcher().empty(); }
+
+// AddressSanitizer and ThreadSanitizer need far more address space than the
+// tests that limit it allow (ThreadSanitizer cannot even start there), and
+// their allocators hold freed memory back, so peaks are theirs, not ours.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kSanitizerNeedsAddressSpace = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr bool kSanitizerNeedsAddressSpace = true;
+#else
+inline constexpr bool kSanitizerNeedsAddressSpace = false;
+#endif
+#else
+inline constexpr bool kSanitizerNeedsAddressSpace = false;
+#endif
 
 // The child's argv: the program, or the emulator and then the program. The
 // first entry is what to execute.
@@ -156,11 +193,8 @@ inline Outcome Run(const std::string& path, const std::vector<std::string>& args
   ::close(out[1]);
   ::close(err[1]);
   Outcome outcome;
-  if (mode != Stdout::kBrokenPipe) {
-    outcome.out = ReadAll(out[0]);
-    ::close(out[0]);
-  }
-  outcome.err = ReadAll(err[0]);
+  ReadBoth(mode != Stdout::kBrokenPipe ? out[0] : -1, err[0], outcome.out, outcome.err);
+  if (mode != Stdout::kBrokenPipe) ::close(out[0]);
   ::close(err[0]);
   int status = 0;
   rusage usage{};
