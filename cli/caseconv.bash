@@ -4,7 +4,7 @@ _caseconv() {
   local cur=${COMP_WORDS[COMP_CWORD]}
   local styles="snake kebab constant camel pascal train title dot path lower upper sentence
     screaming-kebab cobol pascal-snake ada flat upper-flat studly ucwords lcfirst"
-  local options="-z --null --check --affixes= --separate-numbers --joiner= --acronyms= --locale= --strip-marks -d --delimiter= --csv -f --fields= --header -w --identifiers --hyphenated -k --json-keys --depth= --exclude= --stop-paths= --ndjson -i --in-place -j --jobs= --rename --no-keep-extension -n --dry-run -v --verbose -r --recursive -h --help -V --version --"
+  local options="-z --null --check --affixes= --separate-numbers --joiner= --acronyms= --locale= --strip-marks -d --delimiter= --csv -f --fields= --header -w --identifiers --hyphenated --language= --from= --keep= -k --json-keys --depth= --exclude= --stop-paths= --ndjson -i --in-place -j --jobs= --rename --no-keep-extension -n --dry-run -v --verbose -r --recursive -h --help -V --version --"
   local i word have_style="" options_ended=""
   for ((i = 1; i < COMP_CWORD; i++)); do
     word=${COMP_WORDS[i]}

@@ -99,6 +99,13 @@ constexpr std::string_view kUsage =
     "      --header             only the first line or record, with -d or --csv\n"
     "  -w, --identifiers        convert each identifier, copy every other byte\n"
     "      --hyphenated         with -w, a hyphen inside an identifier joins it\n"
+    "      --language=LANG      with -w, read code in LANG (c, cpp, java, cs, js,\n"
+    "                           ts, go, rs, py, sh, sql, css; by default a file's\n"
+    "                           extension): its strings, comments and keywords\n"
+    "                           are kept\n"
+    "      --from=STYLE         with -w, convert only identifiers in STYLE\n"
+    "      --keep=WORD[,WORD]...\n"
+    "                           with -w, never convert these identifiers\n"
     "  -k, --json-keys          convert each key of JSON texts, copy the rest\n"
     "      --depth=N            with -k, only keys inside at most N objects\n"
     "      --exclude=PATTERN[,PATTERN]...\n"
@@ -169,7 +176,7 @@ int EachFile(const cli::Options& options, Read read, Abandon abandon) {
       status = 1;
     } else {
       try {
-        if (const int error = read(fd, !regular, name); error != 0) {
+        if (const int error = read(fd, !regular, name, file); error != 0) {
           Complain(name + ": " + std::strerror(error));
           status = 1;
         }
@@ -313,27 +320,39 @@ bool WorthChunks(int fd) {
 // Converts what is left of fd into the sink: a large regular file in
 // chunks on several threads, anything else as it arrives. Returns the errno
 // of a failed read, or 0; `reported` is set when there was a report.
-int ConvertFile(int fd, bool mayBlock, const cli::Options& options, Sink& sink,
-                const std::string& name, bool& reported) {
+// The format for a file: with -w and no --language, the language its
+// extension names.
+formats::Format FormatFor(const cli::Options& options, std::string_view path) {
+  formats::Format format = options.format;
+  if (auto* identifiers = std::get_if<formats::Identifiers>(&format);
+      identifiers != nullptr && options.languageByExtension) {
+    identifiers->language = formats::LanguageOfPath(path);
+  }
+  return format;
+}
+
+int ConvertFile(int fd, bool mayBlock, const cli::Options& options, std::string_view path,
+                Sink& sink, const std::string& name, bool& reported) {
+  const formats::Format format = FormatFor(options, path);
   // Past --header's record everything is copied as it is: no work to share.
-  const auto* fields = std::get_if<formats::Fields>(&options.format);
+  const auto* fields = std::get_if<formats::Fields>(&format);
   const bool header = fields != nullptr && fields->header;
   const unsigned threads = mayBlock || header ? 1 : ThreadsFor(options);
   // A JSON fault gives the faulty text back as it was, and the rest of the
   // file follows it.
-  const auto* json = std::get_if<formats::JsonKeys>(&options.format);
+  const auto* json = std::get_if<formats::JsonKeys>(&format);
   const bool copyRestAfterFault = json != nullptr && !json->ndjson;
   if (threads < 2 || !WorthChunks(fd)) {
-    const auto converter = formats::MakeConverter(*options.conversion, options.format);
+    const auto converter = formats::MakeConverter(*options.conversion, format);
     return Pump(fd, mayBlock, *converter, copyRestAfterFault, sink, name, reported);
   }
   sink.Flush();
   cli::ChunkedConversion conversion;
   conversion.threads = threads;
-  conversion.boundaryByte = formats::BoundaryByte(options.format);
+  conversion.boundaryByte = formats::BoundaryByte(format);
   conversion.copyRestAfterFault = copyRestAfterFault;
   conversion.make = [&](formats::KeyCache& cache) {
-    return formats::MakeConverter(*options.conversion, options.format, &cache);
+    return formats::MakeConverter(*options.conversion, format, &cache);
   };
   conversion.write = [&](std::string_view bytes) { sink.Write(bytes); };
   conversion.report = [&](const std::vector<formats::Report>& found) {
@@ -455,7 +474,7 @@ int RewriteInPlace(const cli::Options& options) {
     try {
       if (error == 0) {
         Sink sink(out);
-        error = ConvertFile(in, false, options, sink, name, reported);
+        error = ConvertFile(in, false, options, path, sink, name, reported);
         if (error == 0) sink.Flush();
       }
     } catch (const cli::WriteError& failure) {
@@ -529,8 +548,8 @@ int RunStreamMode(const cli::Options& options) {
   bool reported = false;
   int status = EachFile(
       options,
-      [&](int fd, bool mayBlock, const std::string& name) {
-        return ConvertFile(fd, mayBlock, options, sink, name, reported);
+      [&](int fd, bool mayBlock, const std::string& name, const std::string& path) {
+        return ConvertFile(fd, mayBlock, options, path, sink, name, reported);
       },
       [] {});
   sink.Flush();
@@ -555,7 +574,8 @@ int Run(int argc, char** argv) {
       options.mode == cli::Options::Mode::kLines) {
     cli::LineChecker checker(*options.conversion, options.terminator, STDOUT_FILENO);
     int status = EachFile(
-        options, [&](int fd, bool, const std::string&) { return checker.CheckAll(fd); },
+        options,
+        [&](int fd, bool, const std::string&, const std::string&) { return checker.CheckAll(fd); },
         [&] { checker.AbandonLine(); });
     checker.Flush();
     return status != 0 ? status : checker.FoundAny() ? 1 : 0;

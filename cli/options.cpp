@@ -28,6 +28,9 @@ enum : int {
   kExclude,
   kStopPaths,
   kNdjson,
+  kLanguage,
+  kFrom,
+  kKeep,
   kRename,
   kNoKeepExtension,
 };
@@ -52,6 +55,9 @@ constexpr option kLongOptions[] = {
     {"exclude", required_argument, nullptr, kExclude},
     {"stop-paths", required_argument, nullptr, kStopPaths},
     {"ndjson", no_argument, nullptr, kNdjson},
+    {"language", required_argument, nullptr, kLanguage},
+    {"from", required_argument, nullptr, kFrom},
+    {"keep", required_argument, nullptr, kKeep},
     {"in-place", no_argument, nullptr, 'i'},
     {"jobs", required_argument, nullptr, 'j'},
     {"rename", no_argument, nullptr, kRename},
@@ -138,6 +144,7 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
   bool delimiterGiven = false;
   bool csv = false;
   bool renameOption = false;
+  bool identifierOption = false;
   std::vector<Options::Mode> modes;
   // getopt_long keeps its place in globals: start afresh, and report
   // nothing itself (the messages are the tool's own).
@@ -241,6 +248,20 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
       case kNdjson:
         json.ndjson = true;
         break;
+      case kLanguage:
+        if (!formats::KnownLanguage(optarg)) return formats::UnknownLanguageMessage(optarg);
+        identifiers.language = optarg;
+        identifierOption = true;
+        break;
+      case kFrom:
+        identifiers.from = formats::Lookup(optarg);
+        if (!identifiers.from) return formats::UnknownStyleMessage(optarg);
+        identifierOption = true;
+        break;
+      case kKeep:
+        AddListed(optarg, identifiers.keep);
+        identifierOption = true;
+        break;
       case kStripMarks:
         words.stripMarks = true;
         break;
@@ -281,7 +302,10 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
   if (fields.header && mode != Mode::kFields && mode != Mode::kCsv) {
     return "--header needs -d or --csv";
   }
-  if (identifiers.hyphenated && mode != Mode::kIdentifiers) return "--hyphenated needs -w";
+  if ((identifiers.hyphenated || identifierOption) && mode != Mode::kIdentifiers) {
+    return "--hyphenated, --language, --from and --keep need -w";
+  }
+  options.languageByExtension = identifiers.language.empty();
   if ((json.rules.depth != 0 || !json.rules.exclude.empty() || !json.rules.stopPaths.empty() ||
        json.ndjson) &&
       mode != Mode::kJsonKeys) {

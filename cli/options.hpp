@@ -32,6 +32,8 @@ struct Options {
   formats::Format format = formats::Lines{};
   char terminator = '\n';
   bool inPlace = false;
+  // -w without --language: each file's language by its extension.
+  bool languageByExtension = true;
   // -j: threads for a large regular file (0: one per processor).
   std::size_t jobs = 0;
   RenameSettings rename;

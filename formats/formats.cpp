@@ -9,6 +9,7 @@
 #include "formats/internal/identifiers.hpp"
 #include "formats/internal/json_keys.hpp"
 #include "formats/internal/key_cache.hpp"
+#include "formats/internal/languages.hpp"
 #include "formats/internal/lines.hpp"
 
 namespace formats {
@@ -66,6 +67,23 @@ KeyCache& KeyCache::operator=(KeyCache&&) noexcept = default;
 KeyCache::~KeyCache() = default;
 
 internal::CacheSlots& internal::SlotsOf(KeyCache& cache) { return *cache.slots_; }
+
+std::string_view LanguageOfPath(std::string_view path) noexcept {
+  const std::size_t slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return {};
+  const std::string_view extension = name.substr(dot + 1);
+  return internal::LanguageNamed(extension) != nullptr ? extension : std::string_view();
+}
+
+bool KnownLanguage(std::string_view name) noexcept {
+  return internal::LanguageNamed(name) != nullptr;
+}
+
+std::string UnknownLanguageMessage(std::string_view name) {
+  return "unknown language " + Quoted(name) + " (" + internal::LanguageList() + ")";
+}
 
 Use UseOf(const Format& format) noexcept {
   if (std::holds_alternative<JsonKeys>(format)) return Use::kKeys;

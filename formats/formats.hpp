@@ -232,10 +232,29 @@ struct Fields {
 // Lisp), a hyphen between an identifier and a letter or digit joins them.
 struct Identifiers {
   bool hyphenated = false;
+  // A programming language by its usual extension (c, cpp, java, cs, js, ts,
+  // go, rs, py, sh, sql, css; h, hpp, jsx, tsx, ... name the same): its
+  // comments and string literals are copied as they are (but for the code
+  // in a template literal's ${...}, an f-string's {...}, a shell's $name),
+  // and its keywords and built-in names kept. Empty: every identifier is
+  // converted, in strings and comments too. LanguageOfPath picks one.
+  std::string language{};
+  // Only identifiers already in this style, that it (with the conversion's
+  // options) would leave as they are, are converted.
+  std::optional<Named> from{};
+  // Identifiers never converted.
+  std::vector<std::string> keep{};
   // Checking: each identifier not in the style is reported, with its line
   // and column (kNotInStyle).
   bool check = false;
 };
+
+// The language of a file by its name's extension (the Identifiers.language
+// it names), or empty where none is known.
+std::string_view LanguageOfPath(std::string_view path) noexcept;
+// Whether Identifiers.language knows `name`, and the message where not.
+bool KnownLanguage(std::string_view name) noexcept;
+std::string UnknownLanguageMessage(std::string_view name);
 
 // Which keys of a tree are converted, for JSON texts and key walks alike.
 struct KeyRules {

@@ -4,7 +4,7 @@
 // fields, once converted (for -d where no field was reported unsafe).
 //
 // The first byte chooses the format and its settings, the second the
-// conversion; the rest is the input.
+// conversion (and, for identifiers, the language); the rest is the input.
 
 #include <cstddef>
 #include <cstdint>
@@ -79,9 +79,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       format = fields;
       break;
     }
-    default:
-      format = formats::Identifiers{which % 8 == 6};
+    default: {
+      // No language, or one of them, from the second byte's top bits; with
+      // the first byte's top bit, checking too.
+      constexpr std::string_view kLanguages[] = {"",   "c",  "cpp", "java", "cs",  "js", "ts",
+                                                 "go", "rs", "py",  "sh",   "sql", "css"};
+      formats::Identifiers identifiers;
+      identifiers.hyphenated = which % 8 == 6;
+      identifiers.language = kLanguages[(data[1] >> 3) % std::size(kLanguages)];
+      identifiers.check = (which & 0x80) != 0;
+      if ((which & 0x40) != 0)
+        identifiers.from = formats::Named{formats::Kind::kWords, styles::Style::kCamel};
+      format = identifiers;
       break;
+    }
   }
   const formats::Named named =
       style < 16    ? formats::Named{formats::Kind::kWords, static_cast<styles::Style>(style)}

@@ -422,6 +422,72 @@ TEST(CliModes, IdentifiersAndEverythingElseAsItIs) {
   for (const auto& c : cases) EXPECT_EQ(Converted(c.args, c.input), c.expected) << c.input;
 }
 
+TEST(CliModes, IdentifiersInCodeLeaveWhatTheLanguageOwns) {
+  const ModeCase cases[] = {
+      // Strings, comments, keywords and built-ins as they are.
+      {{"-w", "--language=c", "snake"},
+       "#include \"myHeader.h\"\nint fooBar = NULL; /* aB */ printf(\"%sHello\\n\", userName); "
+       "char c = 'x'; // cD\n",
+       "#include \"myHeader.h\"\nint foo_bar = NULL; /* aB */ printf(\"%sHello\\n\", user_name); "
+       "char c = 'x'; // cD\n"},
+      {{"-w", "--language=cpp", "camel"},
+       "auto s = R\"raw(foo_bar \"x\")raw\"; my_vec.push_back(u8\"a_b\");",
+       "auto s = R\"raw(foo_bar \"x\")raw\"; myVec.push_back(u8\"a_b\");"},
+      {{"-w", "--language=py", "snake"},
+       "def getName(self, userId=None):\n    \"\"\"Doc of fooBar.\"\"\"\n"
+       "    return f\"{userName} {{fooBar}}\" + rb'\\dfooBar' + str(None)  # myNote\n",
+       "def get_name(self, user_id=None):\n    \"\"\"Doc of fooBar.\"\"\"\n"
+       "    return f\"{user_name} {{fooBar}}\" + rb'\\dfooBar' + str(None)  # myNote\n"},
+      {{"-w", "--language=js", "snake"},
+       "const fooBar = `a ${userName + `in ${deepVar}`} fooBar`; console.log(NaN, undefined);",
+       "const foo_bar = `a ${user_name + `in ${deep_var}`} fooBar`; console.log(NaN, undefined);"},
+      {{"-w", "--language=ts", "snake"},
+       "let aB: ReadonlyArray<string> = [];",
+       "let a_b: readonly_array<string> = [];"},
+      {{"-w", "--language=java", "snake"},
+       "String fooBar = \"\"\"\n  textBlock\n\"\"\"; System.out.println(fooBar);",
+       "String foo_bar = \"\"\"\n  textBlock\n\"\"\"; System.out.println(foo_bar);"},
+      {{"-w", "--language=cs", "snake"},
+       "var s = @\"a \"\"fooBar\"\" b\"; var t = $\"{userName} fooBar\"; string fooBar = null;",
+       "var s = @\"a \"\"fooBar\"\" b\"; var t = $\"{user_name} fooBar\"; string foo_bar = null;"},
+      {{"-w", "--language=go", "snake"},
+       "var fooBar = `raw fooBar`; fmt.Println(userName, nil)",
+       "var foo_bar = `raw fooBar`; fmt.Println(user_name, nil)"},
+      {{"-w", "--language=rs", "snake"},
+       "fn getName<'a>(x: &'a str) -> Option<String> { let c = 'x'; let r = r#\"fooBar\"#; "
+       "/* a /* b */ fooBar */ None }",
+       "fn get_name<'a>(x: &'a str) -> Option<String> { let c = 'x'; let r = r#\"fooBar\"#; "
+       "/* a /* b */ fooBar */ None }"},
+      {{"-w", "--language=sh", "snake"},
+       "userName=\"x\" # cmt\necho \"$userName ${otherVar} fooBar\" '$notVar' a#b\n",
+       "user_name=\"x\" # cmt\necho \"$user_name ${other_var} fooBar\" '$notVar' a#b\n"},
+      {{"-w", "--language=sql", "snake"},
+       "SELECT userName, 'fooBar''s' FROM myTable WHERE \"quotedId\" = 1 -- cmt\n",
+       "SELECT user_name, 'fooBar''s' FROM my_table WHERE \"quotedId\" = 1 -- cmt\n"},
+      {{"-w", "--language=css", "snake"},
+       ".myClass:hover > #mainId { font-size: 1px; color: #ffAA00; --mainColor: red; "
+       "top: var(--mainColor) } @media screen and (max-width: 9px) { div.otherClass {} }",
+       ".my_class:hover > #main_id { font-size: 1px; color: #ffAA00; --main_color: red; "
+       "top: var(--main_color) } @media screen and (max-width: 9px) { div.other_class {} }"},
+      // Only identifiers of one style, and some never.
+      {{"-w", "--language=java", "--from=camel", "snake"},
+       "int userName = MAX_SIZE; HttpClient client;",
+       "int user_name = MAX_SIZE; HttpClient client;"},
+      {{"-w", "--keep=fooBar,getX", "snake"}, "fooBar(getX, userName)", "fooBar(getX, user_name)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Converted(c.args, c.input), c.expected) << c.input;
+  // The language by the file's extension, unless --language names one.
+  const TempFile plain("\"fooBar\"\n");
+  const std::string python = plain.path() + ".py";
+  ASSERT_EQ(::link(plain.path().c_str(), python.c_str()), 0);
+  EXPECT_EQ(testing_support::Run(kTool, {"-w", "snake", python}).out, "\"fooBar\"\n");
+  EXPECT_EQ(testing_support::Run(kTool, {"-w", "snake", plain.path()}).out, "\"foo_bar\"\n");
+  ::unlink(python.c_str());
+  const Outcome check = RunOn({"--check", "-w", "--language=py", "snake"}, "x = 1\nif userName:\n");
+  EXPECT_EQ(check.out, "standard input:2:4: identifier \"userName\" would be \"user_name\"\n");
+  EXPECT_EQ(check.exitCode, 1);
+}
+
 TEST(CliModes, JsonKeysAtEveryDepthAndNothingElse) {
   const ModeCase cases[] = {
       {{"-k", "snake"},

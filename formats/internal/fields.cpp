@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "formats/internal/not_in_style.hpp"
 #include "styles/internal/shapes.hpp"
 
 namespace formats::internal {
@@ -134,13 +135,9 @@ void FieldConverter::WriteField(std::string& out, std::string_view content, bool
   prepared_.AppendTo(out, content);
   if (InHeader()) NameColumn(out.substr(start), std::string(content), true);
   if (check_ && std::string_view(out).substr(start) != content) {
-    Report report;
-    report.kind = Report::Kind::kNotInStyle;
+    Report report = NotInStyle("field", Quoted(content), Quoted(std::string_view(out).substr(start)));
     report.line = line_;
     report.field = field_;
-    report.detail = "field";
-    report.first = Quoted(content);
-    report.result = Quoted(std::string_view(out).substr(start));
     Add(std::move(report));
   }
   // A record of one field that converts to nothing would become a blank
