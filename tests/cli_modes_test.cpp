@@ -602,6 +602,54 @@ TEST(CliModes, JsonNestedAMillionDeepAndAHugeValueInBoundedMemory) {
   EXPECT_LT(value.maxResidentKiB - smallValue.maxResidentKiB, 8 * 1024);
 }
 
+TEST(CliModes, JsonLongKeysCollideAsShortOnesAndCostAFewTimesTheirSize) {
+  // Keys written longer than the key set keeps inline: a collision, an
+  // excluded key's name taken, a key repeated, the same key one object in.
+  std::string camel = "x";
+  for (int k = 0; k < 40'000; ++k) camel += "Yz";
+  std::string snake = "x";
+  for (int k = 0; k < 40'000; ++k) snake += "_yz";
+  const std::string pair = "{\"" + camel + "\":1,\"" + snake + "\":2}";
+  const Outcome collision = RunOn({"-k", "snake"}, pair);
+  EXPECT_EQ(collision.exitCode, 1);
+  EXPECT_NE(collision.err.find("keys \"" + camel + "\" and \"" + snake + "\" both become \"" +
+                               snake + "\""),
+            std::string::npos);
+  EXPECT_EQ(RunOn({"-k", "--exclude=x_*", "snake"}, pair).exitCode, 1);
+  const std::string escaped = "x\\u0059z" + camel.substr(3);  // the same key, spelled otherwise
+  for (const std::string& apart :
+       {"{\"" + camel + "\":1,\"" + escaped + "\":2}",
+        "{\"" + camel + "\":{\"" + camel + "\":1},\"b\":{\"" + snake + "\":2}}"}) {
+    const Outcome outcome = RunOn({"-k", "snake"}, apart);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err.substr(0, 200);
+  }
+
+  if (testing_support::UnderEmulator() || testing_support::kSanitizerNeedsAddressSpace) {
+    GTEST_SKIP() << "peaks under emulation or a sanitizer are not the tool's";
+  }
+  // One key of 40 MB, then ten of 10 MB in one object.
+  const std::size_t size = 40 << 20;
+  std::string one = "{\"";
+  for (std::size_t k = 0; k < size / 4; ++k) one += "abCd";
+  one += "\":1}";
+  std::string ten = "{";
+  for (int key = 0; key < 10; ++key) {
+    ten += key == 0 ? "\"" : ",\"";
+    for (std::size_t k = 0; k < size / 40; ++k) ten += "xY";
+    ten += std::to_string(key) + "\":1";
+  }
+  ten += "}";
+  const TempFile small("{\"aB\":1}");
+  const long smallPeak = testing_support::Run(kTool, {"-k", "snake", small.path()}).maxResidentKiB;
+  for (std::string* text : {&one, &ten}) {
+    auto file = std::make_unique<TempFile>(*text);
+    std::string().swap(*text);
+    const Outcome outcome = testing_support::Run(kTool, {"-k", "snake", file->path()});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err.substr(0, 200);
+    EXPECT_LT(outcome.maxResidentKiB - smallPeak, static_cast<long>(4 * size / 1024));
+  }
+}
+
 TEST(CliModes, ToolReportsWithTheFileNameAndGoesOnToTheNextFile) {
   const TempFile bad("{\"aB\":1}\n{\"cD\" 2}\n{\"eF\":3}\n");
   const TempFile good("{\"gH\":{\"userId\":1,\"user_id\":2}}\n");

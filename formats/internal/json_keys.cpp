@@ -12,6 +12,7 @@
 
 #include "base/append_written.hpp"
 #include "base/utf8.hpp"
+#include "formats/internal/not_in_style.hpp"
 #include "formats/internal/quick_hash.hpp"
 
 namespace formats::internal {
@@ -350,10 +351,31 @@ bool JsonKeyConverter::Fail(std::size_t line, std::size_t column, std::string de
 }
 
 void JsonKeyConverter::WriteKey(std::string_view key, std::string& out) {
-  scratch_.clear();
-  prepared_.AppendTo(scratch_, key);
+  // Into `out` where it lies; escaped there in the rare case it must be.
+  const std::size_t start = out.size();
+  prepared_.AppendTo(out, key);
+  const std::string_view written = std::string_view(out).substr(start);
+  if (std::none_of(written.begin(), written.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\';
+      })) {
+    return;
+  }
+  scratch_.assign(written);
+  out.resize(start);
   AppendEscaped(out, scratch_);
 }
+
+namespace {
+
+// A key between quotes as JSON writes it (its escapes already there).
+std::string QuotedAsWritten(std::string_view key) {
+  // (Appended piece by piece: GCC 12 warns falsely on "\"" + std::string.)
+  std::string text(1, '"');
+  text.append(key).push_back('"');
+  return text;
+}
+
+}  // namespace
 
 void JsonKeyConverter::ReportCollision(std::string_view original, std::string_view written,
                                        std::string_view piece, std::size_t at) {
@@ -365,21 +387,19 @@ void JsonKeyConverter::ReportCollision(std::string_view original, std::string_vi
   } else {
     Place(piece, at, collision.line, collision.column);
   }
-  // (Appended piece by piece: GCC 12 warns falsely on "\"" + std::string.)
-  const auto quoted = [](std::string_view key) {
-    std::string text(1, '"');
-    text.append(key).push_back('"');
-    return text;
-  };
-  collision.first = quoted(earlier_);
-  collision.second = quoted(original);
-  collision.result = quoted(written);
+  collision.first = QuotedAsWritten(earlier_);
+  collision.second = QuotedAsWritten(original);
+  collision.result = QuotedAsWritten(written);
   Add(std::move(collision));
 }
 
 inline void JsonKeyConverter::RecordKey(std::string_view raw, std::string_view written,
-                                        std::uint64_t hash, std::string_view piece,
+                                        std::uint64_t hash, bool kept, std::string_view piece,
                                         std::size_t at) {
+  if (written.size() > KeySet::kLongBytes) {
+    RecordLongKey(raw, written, kept, piece, at);
+    return;
+  }
   // The key's own canonical form: two spellings of one key are one key.
   std::string_view original = raw;
   if (keyEscaped_) {
@@ -390,20 +410,60 @@ inline void JsonKeyConverter::RecordKey(std::string_view raw, std::string_view w
   if (!keys_.Record(original, written, hash, earlier_)) {
     ReportCollision(original, written, piece, at);
   }
-  if (check_ && written != original) {
-    Report report;
-    report.kind = Report::Kind::kNotInStyle;
-    if (keyPlaced_) {
-      report.line = keyLine_;
-      report.column = keyColumn_;
-    } else {
-      Place(piece, at, report.line, report.column);
-    }
-    report.detail = "key";
-    report.first.assign(1, '"').append(original).push_back('"');
-    report.result.assign(1, '"').append(written).push_back('"');
-    Add(std::move(report));
+  if (check_ && written != original) ReportNotInStyle(original, written, piece, at);
+}
+
+void JsonKeyConverter::ReportNotInStyle(std::string_view original, std::string_view written,
+                                        std::string_view piece, std::size_t at) {
+  // Keys are shown as JSON writes them, already escaped.
+  Report report = NotInStyle("key", QuotedAsWritten(original), QuotedAsWritten(written));
+  if (keyPlaced_) {
+    report.line = keyLine_;
+    report.column = keyColumn_;
+  } else {
+    Place(piece, at, report.line, report.column);
   }
+  Add(std::move(report));
+}
+
+void JsonKeyConverter::RecordLongKey(std::string_view raw, std::string_view written, bool kept,
+                                     std::string_view piece, std::size_t at) {
+  // The key's decoded form is taken over, not copied: the key costs the
+  // bytes it was read in, its output and nothing more.
+  std::string decoded;
+  if (keyEscaped_) {
+    decoded = std::move(decoded_);
+    std::string().swap(key_);
+  } else if (raw.data() == key_.data()) {
+    decoded = std::move(key_);
+  } else {
+    decoded.assign(raw);
+  }
+  decoded_.clear();
+  key_.clear();
+  const auto canonical = [](std::string_view key) {
+    std::string text;
+    AppendEscaped(text, key);
+    return text;
+  };
+  if (check_ && !kept) {
+    const std::string original = canonical(decoded);
+    if (written != original) ReportNotInStyle(original, written, piece, at);
+  }
+  const auto remake = [this](std::string_view key, bool keptAsIs, std::string& into) {
+    into.clear();
+    if (keptAsIs) {
+      AppendEscaped(into, key);
+    } else {
+      WriteKey(key, into);
+    }
+  };
+  if (!keys_.RecordLong(decoded, written, kept, remake, earlier_)) {
+    earlier_ = canonical(earlier_);
+    ReportCollision(canonical(decoded), written, piece, at);
+  }
+  // Its bytes stay with the key set, and the next long key grows anew.
+  std::string().swap(scratch_);
 }
 
 bool JsonKeyConverter::KeptByRules(std::string_view lead, std::string_view raw,
@@ -429,7 +489,7 @@ bool JsonKeyConverter::KeptByRules(std::string_view lead, std::string_view raw,
   if (!keepsAll) {
     // An excluded key still takes its name: another that becomes it collides.
     const std::string_view written = std::string_view(out).substr(start);
-    RecordKey(raw, written, QuickHash(written), piece, at);
+    RecordKey(raw, written, QuickHash(written), true, piece, at);
   }
   return true;
 }
@@ -462,7 +522,7 @@ void JsonKeyConverter::EndKey(std::string_view lead, std::string_view raw, std::
     const std::size_t start = out.size();
     WriteKey(decoded, out);
     const std::string_view written = std::string_view(out).substr(start);
-    RecordKey(raw, written, QuickHash(written), piece, at);
+    RecordKey(raw, written, QuickHash(written), false, piece, at);
     return;
   }
   const std::uint64_t keyHash = QuickHash(raw);
@@ -480,7 +540,7 @@ void JsonKeyConverter::EndKey(std::string_view lead, std::string_view raw, std::
       CopyBytes(begin + lead.size(), written.data(), written.size());
       return begin + lead.size() + written.size();
     });
-    RecordKey(raw, written, slot->writtenHash, piece, at);
+    RecordKey(raw, written, slot->writtenHash, false, piece, at);
     return;
   }
   out += lead;
@@ -490,7 +550,7 @@ void JsonKeyConverter::EndKey(std::string_view lead, std::string_view raw, std::
   const std::uint64_t hash = QuickHash(written);
   slot = !set[0].used ? &set[0] : !set[1].used ? &set[1] : &set[(keyHash >> 32) & 1];
   slot->Fill(raw, written, hash);
-  RecordKey(raw, written, hash, piece, at);
+  RecordKey(raw, written, hash, false, piece, at);
 }
 
 bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {

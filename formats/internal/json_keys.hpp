@@ -61,8 +61,16 @@ class JsonKeyConverter final : public StreamConverter {
                    std::string_view piece, std::size_t at, std::string& out);
   void WriteKey(std::string_view key, std::string& out);
   // Records the key for the collision check, and reports a collision.
+  // `kept`: written as it was (excluded), not converted.
   [[gnu::always_inline]] void RecordKey(std::string_view raw, std::string_view written,
-                                        std::uint64_t hash, std::string_view piece, std::size_t at);
+                                        std::uint64_t hash, bool kept, std::string_view piece,
+                                        std::size_t at);
+  // A key written longer than KeySet::kLongBytes: its bytes go to the key
+  // set as they are, key_ or decoded_ handing them over.
+  void RecordLongKey(std::string_view raw, std::string_view written, bool kept,
+                     std::string_view piece, std::size_t at);
+  void ReportNotInStyle(std::string_view original, std::string_view written, std::string_view piece,
+                        std::size_t at);
   void ReportCollision(std::string_view original, std::string_view written, std::string_view piece,
                        std::size_t at);
   // The rules' context for a container opening here, and its close.

@@ -46,4 +46,17 @@ bool KeySet::RecordSlowly(std::string_view original, std::string_view written, s
   return true;
 }
 
+std::uint64_t KeySet::LongHash(std::string_view written) const noexcept {
+  return objects::internal::ProcessKeyedHash{}(written) ^ (objects_.size() * 0x9E3779B97F4A7C15ULL);
+}
+
+void KeySet::DropLongs(std::size_t from) noexcept {
+  for (std::size_t k = from; k < longs_.size(); ++k) {
+    auto [at, last] = longIndex_.equal_range(longs_[k].hash);
+    while (at != last && at->second != k) ++at;
+    if (at != last) longIndex_.erase(at);
+  }
+  longs_.erase(longs_.begin() + static_cast<std::ptrdiff_t>(from), longs_.end());
+}
+
 }  // namespace formats::internal

@@ -1,7 +1,8 @@
 // The keys written in each open object, to find two that become one: per
 // key its written form and its own canonical form, back to back on one
 // stack, dropped when their object closes. Shared by the JSON converter and
-// the key walk. Internal.
+// the key walk. A long key is kept apart (RecordLong), so that it costs the
+// bytes it was read in and no copy. Internal.
 
 #pragma once
 
@@ -10,9 +11,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "formats/internal/byte_stack.hpp"
+#include "objects/internal/hash.hpp"
 #include "objects/string_map.hpp"
 
 namespace formats::internal {
@@ -24,11 +27,14 @@ class KeySet {
   KeySet& operator=(KeySet&&) noexcept;
   ~KeySet();
 
-  void Open() { objects_.push_back({entries_.size(), bytes_.size(), 0, 0, nullptr}); }
+  void Open() {
+    objects_.push_back({entries_.size(), bytes_.size(), longs_.size(), 0, 0, nullptr});
+  }
   void Close() noexcept {
     const OpenObject& object = objects_.back();
     entries_.resize(object.firstEntry);
     bytes_.truncate(object.firstByte);
+    if (longs_.size() > object.firstLong) DropLongs(object.firstLong);
     objects_.pop_back();
   }
   [[nodiscard]] bool Empty() const noexcept { return objects_.empty(); }
@@ -36,6 +42,8 @@ class KeySet {
     objects_.clear();
     entries_.clear();
     bytes_.truncate(0);
+    longs_.clear();
+    longIndex_.clear();
   }
 
   // Records a key of the object open last: `original`, its canonical form,
@@ -56,6 +64,37 @@ class KeySet {
     return true;
   }
 
+  // Written forms longer than this are long keys: Record never sees them
+  // (nor does a short key ever meet one, their sizes differing).
+  static constexpr std::size_t kLongBytes = std::size_t{64} << 10;
+
+  // Records a long key of the object open last by its decoded form, taken
+  // from `decoded` (left as it was where the key collides), which became
+  // `written`, its decoded form as it is (`kept`) or converted. Its written
+  // form is not kept: `remake(decoded, kept, into)` writes it again into
+  // `into` where another key's has its size and hash. Returns false where
+  // another key became `written` before, its decoded form then in
+  // `earlier`.
+  template <typename Remake>
+  bool RecordLong(std::string& decoded, std::string_view written, bool kept, const Remake& remake,
+                  std::string& earlier) {
+    const std::uint64_t hash = LongHash(written);
+    std::string again;
+    const auto [first, last] = longIndex_.equal_range(hash);
+    for (auto at = first; at != last; ++at) {
+      const LongKey& other = longs_[at->second];
+      if (other.writtenSize != written.size()) continue;
+      remake(std::string_view(other.decoded), other.kept, again);
+      if (again != written) continue;
+      if (other.decoded == decoded) return true;  // the same key again
+      earlier.assign(other.decoded);
+      return false;
+    }
+    longIndex_.emplace(hash, longs_.size());
+    longs_.push_back({hash, written.size(), kept, std::move(decoded)});
+    return true;
+  }
+
  private:
   // Objects with more keys than this look keys up in a hash map; fewer are
   // compared one by one.
@@ -64,6 +103,7 @@ class KeySet {
   struct OpenObject {
     std::size_t firstEntry;
     std::size_t firstByte;
+    std::size_t firstLong;
     std::size_t keys;
     // A bit per written form's hash seen (its top six bits): a key whose
     // bit is clear is new, without comparing.
@@ -80,10 +120,25 @@ class KeySet {
 
   bool RecordSlowly(std::string_view original, std::string_view written, std::uint64_t hash,
                     std::string& earlier);
+  // A long key's written form hashed with the secret, and with its object's
+  // depth: one object's keys meet only one another in the index.
+  [[nodiscard]] std::uint64_t LongHash(std::string_view written) const noexcept;
+  void DropLongs(std::size_t from) noexcept;
 
   std::vector<OpenObject> objects_;
   std::vector<Entry> entries_;
   ByteStack bytes_;
+  // Each long key by its LongHash (keyed, so that crafted keys cannot make
+  // every look-up a remake) and its written form's size; the index finds a
+  // hash's keys.
+  struct LongKey {
+    std::uint64_t hash;
+    std::size_t writtenSize;
+    bool kept;
+    std::string decoded;
+  };
+  std::vector<LongKey> longs_;
+  std::unordered_multimap<std::uint64_t, std::size_t> longIndex_;
 };
 
 }  // namespace formats::internal
