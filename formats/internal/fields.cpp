@@ -135,7 +135,8 @@ void FieldConverter::WriteField(std::string& out, std::string_view content, bool
   prepared_.AppendTo(out, content);
   if (InHeader()) NameColumn(out.substr(start), std::string(content), true);
   if (check_ && std::string_view(out).substr(start) != content) {
-    Report report = NotInStyle("field", Quoted(content), Quoted(std::string_view(out).substr(start)));
+    Report report =
+        NotInStyle("field", Quoted(content), Quoted(std::string_view(out).substr(start)));
     report.line = line_;
     report.field = field_;
     Add(std::move(report));
