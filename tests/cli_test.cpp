@@ -323,7 +323,11 @@ TEST(Cli, StreamsInBoundedMemory) {
   }
   const TempFile one("some-identifier_number-0\n");
   const Outcome small = testing_support::Run(kTool, {"camel", one.path()});
-  const Outcome large = testing_support::Run(kTool, {"camel", file->path()});
+  // A large file is converted on threads, each of which costs an emulator
+  // megabytes of its own: there one thread shows the tool's peak.
+  std::vector<std::string> args = {"camel", file->path()};
+  if (testing_support::UnderEmulator()) args.insert(args.begin(), "-j1");
+  const Outcome large = testing_support::Run(kTool, args);
   ASSERT_EQ(large.exitCode, 0);
   // Each line loses its two separators and an underscore.
   EXPECT_EQ(large.out.size(), inputSize - 3 * lines);
