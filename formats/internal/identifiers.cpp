@@ -476,8 +476,10 @@ std::size_t IdentifierConverter::Convert(std::string_view text, std::string& out
           }
         } else if (cpp && prefix.back() == 'R') {
           // R"delimiter( ... )delimiter"
-          const std::size_t open = text.find('(', at);
-          if (open == std::string_view::npos || open >= end) {
+          // The delimiter is at most 16 bytes: its '(' is told within the
+          // 18 bytes from the quote, whatever the pieces.
+          const std::size_t open = text.substr(0, std::min(end, at + 18)).find('(', at);
+          if (open == std::string_view::npos) {
             if (!atEnd && end - at < 18) return kMore;
           } else {
             closer.assign(1, ')').append(text.substr(at + 1, open - at - 1)).push_back('"');
