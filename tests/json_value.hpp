@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/model/model.hpp"
+
 namespace testing_support {
 
 struct JsonMember;
@@ -69,23 +71,6 @@ class JsonReader {
     }
     return false;
   }
-  static void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | cp >> 6);
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | cp >> 12);
-      out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | cp >> 18);
-      out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-      out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
   char32_t Hex4() {
     if (at_ + 4 > text_.size()) Fail("a short \\u escape");
     char32_t value = 0;
@@ -125,7 +110,7 @@ class JsonReader {
         at_ += 2;
         cp = 0x10000 + ((cp - 0xD800) << 10) + (Hex4() - 0xDC00);
       }
-      AppendUtf8(out, cp);
+      out += model::Encode(cp);
     }
   }
   Json Value() {
