@@ -442,7 +442,10 @@ std::size_t IdentifierConverter::Convert(std::string_view text, std::string& out
   // An identifier ends at text[at]: unless it is a string's prefix
   // (Python's r"", C++'s R"(...)", Rust's r#"..."#), it is written.
   const auto endIdentifier = [&](std::size_t at) -> std::size_t {
-    if (language_ != nullptr && at < end) {
+    // Only a quote (or Rust's '#') right after a name of at most three
+    // bytes (u8R) may make it a prefix: most identifiers go straight on.
+    if (language_ != nullptr && at < end && identifier_.size() + (at - start) <= 3 &&
+        (text[at] == '"' || text[at] == '\'' || text[at] == '#')) {
       const std::string_view name =
           identifier_.empty() ? text.substr(start, at - start) : std::string_view(identifier_);
       std::string prefix(name);
