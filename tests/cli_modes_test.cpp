@@ -459,8 +459,8 @@ TEST(CliModes, IdentifiersInCodeLeaveWhatTheLanguageOwns) {
        "fn get_name<'a>(x: &'a str) -> Option<String> { let c = 'x'; let r = r#\"fooBar\"#; "
        "/* a /* b */ fooBar */ None }"},
       {{"-w", "--language=sh", "snake"},
-       "userName=\"x\" # cmt\necho \"$userName ${otherVar} fooBar\" '$notVar' a#b\n",
-       "user_name=\"x\" # cmt\necho \"$user_name ${other_var} fooBar\" '$notVar' a#b\n"},
+       "userName=\"x\" # cmt\necho \"$userName ${otherVar} fooBar\" '$notVar' a#b \"$ aB $\"\n",
+       "user_name=\"x\" # cmt\necho \"$user_name ${other_var} fooBar\" '$notVar' a#b \"$ aB $\"\n"},
       {{"-w", "--language=sql", "snake"},
        "SELECT userName, 'fooBar''s' FROM myTable WHERE \"quotedId\" = 1 -- cmt\n",
        "SELECT user_name, 'fooBar''s' FROM my_table WHERE \"quotedId\" = 1 -- cmt\n"},

@@ -386,9 +386,12 @@ std::size_t IdentifierConverter::CopyQuoted(std::string_view text, std::size_t i
               ++i;  // {{ is a brace of the string's own
               continue;
             }
-            if (StartsWith(text, i, interpolation_) ||
-                (interpolation_ == "$" && i + 1 < end &&
-                 (IsAsciiLetter(text[i + 1]) || text[i + 1] == '_' || text[i + 1] == '{'))) {
+            // A shell's '$' is code only before a name or a brace.
+            const bool opens = interpolation_ == "$"
+                                   ? i + 1 < end && (IsAsciiLetter(text[i + 1]) ||
+                                                     text[i + 1] == '_' || text[i + 1] == '{')
+                                   : StartsWith(text, i, interpolation_);
+            if (opens) {
               // Code inside the string, to its closing brace (or, for a
               // shell's $name, its name).
               const bool name = interpolation_ == "$" && text[i + 1] != '{';
