@@ -29,10 +29,13 @@ bindir=$(pg_config --bindir)
 work=$(mktemp -d)
 build="$work/build"
 # The extension builds in a copy of its folder, beside a link to the
-# library's sources, so the tree gets no build files.
-mkdir -p "$build"
+# library's sources, so the tree gets no build files. The shared key cases
+# are copied: the suite reads them as the server's user, who may not see
+# into the tree.
+mkdir -p "$build/tests"
 cp -r "$here" "$build/postgres"
-for folder in str styles formats objects base unicode tests; do ln -s "$here/../$folder" "$build/$folder"; done
+for folder in str styles formats objects base unicode; do ln -s "$here/../$folder" "$build/$folder"; done
+cp -r "$here/../tests/cases" "$build/tests/cases"
 make -C "$build/postgres" -j "$(nproc)" >/dev/null
 make -C "$build/postgres" install >/dev/null
 
