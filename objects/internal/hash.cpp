@@ -1,6 +1,8 @@
 #include "objects/internal/hash.hpp"
 
+#if !defined(__EMSCRIPTEN__)
 #include <sys/random.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,6 +29,14 @@ void AvoidZeroWords(HashSecret& secret) noexcept {
   }
 }
 
+#if defined(__EMSCRIPTEN__)
+// WebAssembly has no getrandom(2); getentropy asks the host's cryptographic
+// source (crypto.getRandomValues, or Node's crypto), 256 bytes at most.
+static_assert(sizeof(HashSecret::words) <= 256);
+bool FromKernel(HashSecret& secret) noexcept {
+  return ::getentropy(secret.words.data(), sizeof secret.words) == 0;
+}
+#else
 bool FromKernel(HashSecret& secret) noexcept {
   auto* at = reinterpret_cast<unsigned char*>(secret.words.data());
   std::size_t left = sizeof secret.words;
@@ -41,6 +51,7 @@ bool FromKernel(HashSecret& secret) noexcept {
   }
   return true;
 }
+#endif
 
 HashSecret Draw() noexcept {
   const int savedErrno = errno;  // the conversions report nothing, errno included
