@@ -1,0 +1,112 @@
+#!/usr/bin/env node
+// Builds the WebAssembly module with emscripten's em++ (Debian's package
+// has it), into wasm/:
+//   caseconv.wasm         the module, shared by both loaders
+//   caseconv-node.cjs     its loader for Node, synchronous (the fallback of
+//                         require('caseconv') and caseconv/wasm in Node)
+//   caseconv-web.mjs      its loader for browsers, Deno and workers: ES
+//                         module, asynchronous
+//   core.mjs              lib/core.js and lib/wasm-backend.js as one ES
+//                         module, for the web loader's page
+// Each source is compiled once, into build/wasm/, and again only when it
+// changed.
+'use strict';
+const { spawnSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { sources, root } = require('./sources.js');
+
+const here = path.resolve(__dirname, '..');
+const objects = path.join(here, 'build', 'wasm');
+const out = path.join(here, 'wasm');
+fs.mkdirSync(objects, { recursive: true });
+fs.mkdirSync(out, { recursive: true });
+
+// Debian's emscripten runs its JavaScript optimiser with the Node on PATH,
+// which finds Debian's acorn only through NODE_PATH.
+const env = { ...process.env };
+if (fs.existsSync('/usr/share/nodejs/acorn')) {
+  env.NODE_PATH = ['/usr/share/nodejs', env.NODE_PATH].filter(Boolean).join(path.delimiter);
+}
+const emxx = env.EMXX || 'em++';
+
+function run(args) {
+  const done = spawnSync(emxx, args, { env, stdio: 'inherit' });
+  if (done.error) throw new Error(`${emxx}: ${done.error.message} (install emscripten)`);
+  if (done.status !== 0) throw new Error(`${emxx} ${args.join(' ')} failed`);
+}
+
+const flags = ['-std=c++20', '-O2', '-I', root, '-Wall', '-Wextra'];
+const inputs = [path.join(here, 'src', 'wasm.cpp'), ...sources()];
+const newestHeader = Math.max(0, ...walkHeaders(root).map((h) => fs.statSync(h).mtimeMs));
+
+function walkHeaders(top) {
+  const found = [];
+  for (const folder of ['str', 'styles', 'formats', 'objects', 'base', 'unicode']) {
+    const start = path.join(top, folder);
+    if (!fs.existsSync(start)) continue;
+    const walk = (dir) => {
+      for (const entry of fs.readdirSync(dir, { withFileTypes: true })) {
+        const full = path.join(dir, entry.name);
+        if (entry.isDirectory()) walk(full);
+        else if (entry.name.endsWith('.hpp')) found.push(full);
+      }
+    };
+    walk(start);
+  }
+  return found;
+}
+
+const compiled = inputs.map((source) => {
+  const object = path.join(objects, path.relative(path.dirname(root), source).replace(/[\\/]/g, '_') + '.o');
+  const stale = !fs.existsSync(object) ||
+    fs.statSync(object).mtimeMs < Math.max(fs.statSync(source).mtimeMs, newestHeader);
+  return { source, object, stale };
+});
+
+// Compiled a few at a time: em++ is slow to start.
+async function compileAll() {
+  const jobs = Math.max(1, os.availableParallelism ? os.availableParallelism() : os.cpus().length);
+  const queue = compiled.filter((c) => c.stale);
+  const { spawn } = require('node:child_process');
+  const one = (c) => new Promise((resolve, reject) => {
+    const child = spawn(emxx, [...flags, '-c', c.source, '-o', c.object], { env, stdio: 'inherit' });
+    child.on('error', (error) => reject(new Error(`${emxx}: ${error.message} (install emscripten)`)));
+    child.on('exit', (code) => (code === 0 ? resolve() : reject(new Error(`${emxx} failed on ${c.source}`))));
+  });
+  const workers = Array.from({ length: jobs }, async () => {
+    while (queue.length > 0) await one(queue.shift());
+  });
+  await Promise.all(workers);
+}
+
+function link(name, extra) {
+  run([
+    ...compiled.map((c) => c.object), '-O2', '-lembind', '-sMODULARIZE=1', '-sALLOW_MEMORY_GROWTH=1',
+    '-sMAXIMUM_MEMORY=4GB', '-sFILESYSTEM=0', '-sEXPORT_NAME=createCaseconv', ...extra,
+    '-o', path.join(out, name),
+  ]);
+}
+
+function coreModule() {
+  const wrap = (file) => `(function (module) {\n${fs.readFileSync(path.join(here, 'lib', file), 'utf8')}\n})`;
+  return [
+    '// Made by scripts/build-wasm.js from lib/core.js and lib/wasm-backend.js.',
+    `const load = (body) => { const module = { exports: {} }; body(module); return module.exports; };`,
+    `export const { makeApi } = load(${wrap('core.js')});`,
+    `export const { makeWasmBackend } = load(${wrap('wasm-backend.js')});`,
+    '',
+  ].join('\n');
+}
+
+compileAll().then(() => {
+  link('caseconv-node.cjs', ['-sENVIRONMENT=node', '-sWASM_ASYNC_COMPILATION=0']);
+  link('caseconv-web.mjs', ['-sENVIRONMENT=web,worker', '-sEXPORT_ES6=1']);
+  // Both loaders name the module the same; the second link wrote it last.
+  fs.writeFileSync(path.join(out, 'core.mjs'), coreModule());
+  console.log(`caseconv: WebAssembly build in ${path.relative(process.cwd(), out) || '.'}`);
+}).catch((error) => {
+  console.error(error.message);
+  process.exit(1);
+});

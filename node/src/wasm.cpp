@@ -1,0 +1,262 @@
+// The WebAssembly build's calls: the same set the addon offers (addon.cpp),
+// for lib/wasm-backend.js to turn into lib/core.js's backend. Objects live
+// in a table here and JavaScript holds their numbers, freeing them when
+// done (WebAssembly memory is not collected).
+
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "formats/formats.hpp"
+#include "styles/styles.hpp"
+
+namespace {
+
+using emscripten::val;
+
+struct Object {
+  virtual ~Object() = default;
+};
+
+struct Conversion final : Object {
+  explicit Conversion(formats::Conversion c) : conversion(std::move(c)) {}
+  formats::Conversion conversion;
+};
+
+struct Stream final : Object {
+  formats::KeyCache cache;
+  std::unique_ptr<formats::StreamConverter> converter;
+  bool ended = false;
+};
+
+struct Walk final : Object {
+  Walk(const formats::Conversion& conversion, const formats::KeyRules& rules)
+      : walk(conversion, rules) {}
+  formats::KeyWalk walk;
+  std::string key;  // the key the walk was given last, which it may refer to
+};
+
+std::unordered_map<std::uint32_t, std::unique_ptr<Object>>& Objects() {
+  static std::unordered_map<std::uint32_t, std::unique_ptr<Object>> objects;
+  return objects;
+}
+
+std::uint32_t Keep(std::unique_ptr<Object> object) {
+  static std::uint32_t last = 0;
+  while (Objects().contains(++last) || last == 0) {
+  }
+  Objects().emplace(last, std::move(object));
+  return last;
+}
+
+template <class T>
+T& Held(std::uint32_t handle) {
+  const auto found = Objects().find(handle);
+  T* object = found == Objects().end() ? nullptr : dynamic_cast<T*>(found->second.get());
+  if (object == nullptr) val::global("TypeError").new_(std::string("expected a caseconv handle")).throw_();
+  return *object;
+}
+
+void Free(std::uint32_t handle) { Objects().erase(handle); }
+
+// Where results are written, reused from call to call.
+std::string& Out() {
+  static std::string out;
+  out.clear();
+  return out;
+}
+
+std::vector<std::string> Strings(const val& array) { return emscripten::vecFromJSArray<std::string>(array); }
+
+std::optional<std::string> StringOrNull(const val& value) {
+  if (value.isNull() || value.isUndefined()) return std::nullopt;
+  return value.as<std::string>();
+}
+
+// A view of bytes in WebAssembly memory, which JavaScript copies at once.
+val BytesView(std::string_view bytes) {
+  return val(emscripten::typed_memory_view(bytes.size(),
+                                           reinterpret_cast<const std::uint8_t*>(bytes.data())));
+}
+
+val Outcome(val output, int kind, const std::string& message) {
+  val result = val::array();
+  result.call<void>("push", output, kind, message);
+  return result;
+}
+
+const formats::Report* Ending(const std::vector<formats::Report>& reports) {
+  for (const formats::Report& report : reports) {
+    if (report.kind == formats::Report::Kind::kMalformed) return &report;
+  }
+  for (const formats::Report& report : reports) {
+    if (report.kind == formats::Report::Kind::kCollision) return &report;
+  }
+  return nullptr;
+}
+
+val OutcomeOf(val output, const std::vector<formats::Report>& reports) {
+  const formats::Report* ending = Ending(reports);
+  if (ending == nullptr) return Outcome(std::move(output), 0, {});
+  return Outcome(std::move(output), ending->kind == formats::Report::Kind::kMalformed ? 1 : 2,
+                 ending->Describe());
+}
+
+// ---------------------------------------------------------------------------
+
+val Prepare(std::string style, val affixes, bool separateNumbers, val joiner, val acronyms,
+            std::string localeName, bool stripMarks, bool forKeys) {
+  formats::Options options;
+  options.affixes = StringOrNull(affixes);
+  options.separateNumbers = separateNumbers;
+  options.joiner = StringOrNull(joiner);
+  options.acronyms = Strings(acronyms);
+  const std::optional<styles::Locale> locale = formats::LocaleNamed(localeName);
+  if (!locale) return val(formats::UnknownLocaleMessage(localeName));
+  options.locale = *locale;
+  options.stripMarks = stripMarks;
+  std::string error;
+  std::optional<formats::Conversion> conversion = formats::MakeConversion(
+      style, options, forKeys ? formats::Use::kKeys : formats::Use::kText, error);
+  if (!conversion) return val(error);
+  return val(Keep(std::make_unique<Conversion>(std::move(*conversion))));
+}
+
+std::string Convert(std::uint32_t handle, const std::string& text) {
+  std::string& out = Out();
+  Held<Conversion>(handle).conversion.AppendTo(out, text);
+  return out;
+}
+
+val Words(std::uint32_t handle, const std::string& text) {
+  val words = val::array();
+  for (const std::string_view word :
+       styles::Words(text, Held<Conversion>(handle).conversion.styleOptions())) {
+    words.call<void>("push", formats::WellFormed(word));
+  }
+  return words;
+}
+
+formats::JsonKeys JsonFormat(bool ndjson, double depth, const val& exclude, const val& stopPaths) {
+  formats::JsonKeys format;
+  format.ndjson = ndjson;
+  format.rules.depth = depth <= 0 ? 0 : static_cast<std::size_t>(depth);
+  format.rules.exclude = Strings(exclude);
+  format.rules.stopPaths = Strings(stopPaths);
+  return format;
+}
+
+// json(conversion, input, binary, ndjson, depth, exclude, stopPaths):
+// [output, kind, message]; the output a string, or bytes to copy.
+val Json(std::uint32_t handle, const std::string& input, bool binary, bool ndjson, double depth,
+         val exclude, val stopPaths) {
+  static formats::Converted converted;
+  converted = formats::ConvertAll(input, Held<Conversion>(handle).conversion,
+                                  JsonFormat(ndjson, depth, exclude, stopPaths));
+  val output = binary ? BytesView(converted.output) : val(converted.output);
+  return OutcomeOf(std::move(output), converted.reports);
+}
+
+std::uint32_t StreamNew(std::uint32_t handle, bool ndjson, double depth, val exclude,
+                        val stopPaths) {
+  auto stream = std::make_unique<Stream>();
+  stream->converter = formats::MakeConverter(Held<Conversion>(handle).conversion,
+                                             JsonFormat(ndjson, depth, exclude, stopPaths),
+                                             &stream->cache);
+  return Keep(std::move(stream));
+}
+
+val StreamStep(std::uint32_t handle, const std::string* piece) {
+  Stream& stream = Held<Stream>(handle);
+  std::string& out = Out();
+  if (!stream.ended) {
+    if (piece == nullptr) {
+      stream.converter->Finish(out);
+      stream.ended = true;
+    } else if (!stream.converter->Feed(*piece, out)) {
+      stream.ended = true;
+    }
+  }
+  const std::vector<formats::Report> reports = stream.converter->TakeReports();
+  if (Ending(reports) != nullptr) stream.ended = true;
+  return OutcomeOf(BytesView(out), reports);
+}
+
+val StreamFeed(std::uint32_t handle, const std::string& piece) { return StreamStep(handle, &piece); }
+val StreamFinish(std::uint32_t handle) { return StreamStep(handle, nullptr); }
+
+std::uint32_t WalkNew(std::uint32_t handle, double depth, val exclude, val stopPaths) {
+  formats::KeyRules rules;
+  rules.depth = depth <= 0 ? 0 : static_cast<std::size_t>(depth);
+  rules.exclude = Strings(exclude);
+  rules.stopPaths = Strings(stopPaths);
+  return Keep(std::make_unique<Walk>(Held<Conversion>(handle).conversion, rules));
+}
+
+void WalkBegin(std::uint32_t handle, bool isArray, double index) {
+  formats::KeyWalk& walk = Held<Walk>(handle).walk;
+  const auto at = static_cast<std::size_t>(index);
+  if (isArray) {
+    walk.BeginArray(at);
+  } else {
+    walk.BeginObject(at);
+  }
+}
+
+void WalkEnd(std::uint32_t handle) { Held<Walk>(handle).walk.End(); }
+
+// The key to write, or undefined where it collides.
+val WalkKey(std::uint32_t handle, const std::string& key) {
+  Walk& held = Held<Walk>(handle);
+  formats::KeyWalk& walk = held.walk;
+  held.key = key;
+  const bool collidedBefore = walk.Collision().has_value();
+  const std::string_view written = walk.Key(held.key);
+  if (!collidedBefore && walk.Collision()) return val::undefined();
+  return val(std::string(written));
+}
+
+std::string WalkCollision(std::uint32_t handle) {
+  const auto& collision = Held<Walk>(handle).walk.Collision();
+  return collision ? collision->Describe() : std::string();
+}
+
+bool WalkKeepsAll(std::uint32_t handle) { return Held<Walk>(handle).walk.KeepsEveryKey(); }
+
+// The context key as bytes (JavaScript makes a string of them).
+val WalkContext(std::uint32_t handle) {
+  static std::string context;
+  context = Held<Walk>(handle).walk.ContextKey();
+  return BytesView(context);
+}
+
+std::string Names() { return formats::NameList(); }
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(caseconv) {
+  emscripten::function("prepare", &Prepare);
+  emscripten::function("convert", &Convert);
+  emscripten::function("words", &Words);
+  emscripten::function("json", &Json);
+  emscripten::function("streamNew", &StreamNew);
+  emscripten::function("streamFeed", &StreamFeed);
+  emscripten::function("streamFinish", &StreamFinish);
+  emscripten::function("walkNew", &WalkNew);
+  emscripten::function("walkBegin", &WalkBegin);
+  emscripten::function("walkEnd", &WalkEnd);
+  emscripten::function("walkKey", &WalkKey);
+  emscripten::function("walkCollision", &WalkCollision);
+  emscripten::function("walkKeepsAll", &WalkKeepsAll);
+  emscripten::function("walkContext", &WalkContext);
+  emscripten::function("free", &Free);
+  emscripten::function("names", &Names);
+}
