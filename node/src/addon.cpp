@@ -178,8 +178,8 @@ template <class T>
 napi_value Wrap(napi_env env, std::unique_ptr<T> object) {
   napi_value value;
   Check(napi_create_external(
-      env, object.get(), [](napi_env, void* data, void*) { delete static_cast<T*>(data); },
-      nullptr, &value));
+      env, object.get(), [](napi_env, void* data, void*) { delete static_cast<T*>(data); }, nullptr,
+      &value));
   object.release();
   return value;
 }
@@ -250,7 +250,8 @@ napi_value Convert(napi_env env, napi_callback_info info) {
     const std::size_t room = formats::Conversion::WriteRoom(text.size());
     if (scratch.out.size() < room) scratch.out.resize(room);
     if (const char* end = conversion.WriteShort(scratch.out.data(), text)) {
-      return StringOf(env, {scratch.out.data(), static_cast<std::size_t>(end - scratch.out.data())});
+      return StringOf(env,
+                      {scratch.out.data(), static_cast<std::size_t>(end - scratch.out.data())});
     }
     scratch.out.clear();
     conversion.AppendTo(scratch.out, text);
@@ -304,7 +305,8 @@ std::string_view BytesOrText(const Call& call, std::size_t i, std::string& into,
     std::size_t length = 0;
     void* data = nullptr;
     std::size_t offset = 0;
-    Check(napi_get_typedarray_info(call.env, call.args[i], &type, &length, &data, nullptr, &offset));
+    Check(
+        napi_get_typedarray_info(call.env, call.args[i], &type, &length, &data, nullptr, &offset));
     if (type != napi_uint8_array) ThrowType(call.env, "expected a string, Buffer or Uint8Array");
     binary = true;
     return {static_cast<const char*>(data), length};
@@ -334,7 +336,8 @@ napi_value Json(napi_env env, napi_callback_info info) {
     const std::string_view input = BytesOrText(call, 1, text, binary);
     const formats::JsonKeys format = JsonFormat(call, 2);
     const formats::Converted converted = formats::ConvertAll(input, conversion, format);
-    const napi_value output = binary ? BytesOf(env, converted.output) : StringOf(env, converted.output);
+    const napi_value output =
+        binary ? BytesOf(env, converted.output) : StringOf(env, converted.output);
     const formats::Report* ending = Ending(converted.reports);
     if (ending == nullptr) return Outcome(env, output, 0, {});
     return Outcome(env, output, KindOf(*ending), ending->Describe());
@@ -385,8 +388,12 @@ napi_value StreamStep(napi_env env, napi_callback_info info, bool finish) {
 }
 
 // streamFeed(stream, bytes) and streamFinish(stream): [output, kind, message].
-napi_value StreamFeed(napi_env env, napi_callback_info info) { return StreamStep(env, info, false); }
-napi_value StreamFinish(napi_env env, napi_callback_info info) { return StreamStep(env, info, true); }
+napi_value StreamFeed(napi_env env, napi_callback_info info) {
+  return StreamStep(env, info, false);
+}
+napi_value StreamFinish(napi_env env, napi_callback_info info) {
+  return StreamStep(env, info, true);
+}
 
 // ---------------------------------------------------------------------------
 // The key walk, for trees that JavaScript walks

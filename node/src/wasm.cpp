@@ -61,7 +61,8 @@ template <class T>
 T& Held(std::uint32_t handle) {
   const auto found = Objects().find(handle);
   T* object = found == Objects().end() ? nullptr : dynamic_cast<T*>(found->second.get());
-  if (object == nullptr) val::global("TypeError").new_(std::string("expected a caseconv handle")).throw_();
+  if (object == nullptr)
+    val::global("TypeError").new_(std::string("expected a caseconv handle")).throw_();
   return *object;
 }
 
@@ -74,7 +75,9 @@ std::string& Out() {
   return out;
 }
 
-std::vector<std::string> Strings(const val& array) { return emscripten::vecFromJSArray<std::string>(array); }
+std::vector<std::string> Strings(const val& array) {
+  return emscripten::vecFromJSArray<std::string>(array);
+}
 
 std::optional<std::string> StringOrNull(const val& value) {
   if (value.isNull() || value.isUndefined()) return std::nullopt;
@@ -168,9 +171,9 @@ val Json(std::uint32_t handle, const std::string& input, bool binary, bool ndjso
 std::uint32_t StreamNew(std::uint32_t handle, bool ndjson, double depth, val exclude,
                         val stopPaths) {
   auto stream = std::make_unique<Stream>();
-  stream->converter = formats::MakeConverter(Held<Conversion>(handle).conversion,
-                                             JsonFormat(ndjson, depth, exclude, stopPaths),
-                                             &stream->cache);
+  stream->converter =
+      formats::MakeConverter(Held<Conversion>(handle).conversion,
+                             JsonFormat(ndjson, depth, exclude, stopPaths), &stream->cache);
   return Keep(std::move(stream));
 }
 
@@ -190,7 +193,9 @@ val StreamStep(std::uint32_t handle, const std::string* piece) {
   return OutcomeOf(BytesView(out), reports);
 }
 
-val StreamFeed(std::uint32_t handle, const std::string& piece) { return StreamStep(handle, &piece); }
+val StreamFeed(std::uint32_t handle, const std::string& piece) {
+  return StreamStep(handle, &piece);
+}
 val StreamFinish(std::uint32_t handle) { return StreamStep(handle, nullptr); }
 
 std::uint32_t WalkNew(std::uint32_t handle, double depth, val exclude, val stopPaths) {
