@@ -251,25 +251,66 @@ function makeApi(backend) {
     }
   }
 
+  // A container is remembered with its copy once it is seen to hold a
+  // container, before that one is opened: one reached again (shared, or
+  // holding itself) is copied once, and a tree of shared parts costs what
+  // its distinct parts cost. A container of plain values only is copied
+  // each time it is reached, which costs what reading it costs; remembering
+  // every container would cost more than the walk itself.
+  function remember(frame, copies, context) {
+    if (frame.kept) return;
+    frame.kept = true;
+    if (context === undefined) {
+      copies.set(frame.source, frame.copy);
+      return;
+    }
+    let byContext = copies.get(frame.source);
+    if (byContext === undefined) copies.set(frame.source, (byContext = new Map()));
+    byContext.set(frame.context, frame.copy);
+  }
+
   // The walk where every key converts alike wherever it is (no depth,
-  // exclude or stop paths): each distinct key is converted once, and two
-  // keys of one object that become one are found by the copy already
-  // holding the key. The library then names the collision (collide below).
+  // exclude or stop paths): each distinct key is converted once. Two keys of
+  // one object can become one only where two distinct keys of the whole
+  // walk become one text; only those are looked for in the copy, and the
+  // library then names the collision (collide below).
   function keysEverywhere(root, handle, read) {
-    const written = new Map();
-    const WRITTEN_LIMIT = 1 << 16;
+    // Each key met: what it becomes, and whether another key becomes that
+    // too. A walk of endless distinct keys starts the table again now and
+    // then, so it stays small.
+    const seen = new Map();
+    const sources = new Map();
+    const SEEN_LIMIT = 1 << 16;
+    const entryOf = (key) => {
+      if (seen.size >= SEEN_LIMIT) {
+        seen.clear();
+        sources.clear();
+      }
+      const to = backend.key(handle, key);
+      const entry = { to, shared: false };
+      const first = sources.get(to);
+      if (first === undefined) {
+        sources.set(to, entry);
+      } else {
+        first.shared = true;
+        entry.shared = true;
+      }
+      seen.set(key, entry);
+      return entry;
+    };
+    // Containers that hold containers, by their copies (see remember).
     const copies = new Map();
     const stack = [];
     const open = (source) => {
       const copy = emptyLike(source);
-      copies.set(source, copy);
-      stack.push({ source, copy, keys: Array.isArray(source) ? null : Object.keys(source), next: 0 });
+      stack.push({ source, copy, keys: Array.isArray(source) ? null : Object.keys(source), next: 0, kept: false });
       return copy;
     };
     const childOf = (value) => {
       if (!isContainer(value)) return value;
-      const seen = copies.get(value);
-      return seen !== undefined ? seen : open(value);
+      remember(stack[stack.length - 1], copies);
+      const made = copies.get(value);
+      return made !== undefined ? made : open(value);
     };
     const result = open(root);
     while (stack.length > 0) {
@@ -289,14 +330,9 @@ function makeApi(backend) {
         continue;
       }
       const key = keys[frame.next++];
-      let to = written.get(key);
-      if (to === undefined) {
-        to = backend.key(handle, key);
-        if (written.size >= WRITTEN_LIMIT) written.clear();
-        written.set(key, to);
-      }
-      if (Object.prototype.hasOwnProperty.call(copy, to)) collide(stack, handle, read);
-      put(copy, to, childOf(source[key]));
+      const entry = seen.get(key) ?? entryOf(key);
+      if (entry.shared && Object.prototype.hasOwnProperty.call(copy, entry.to)) collide(stack, handle, read);
+      put(copy, entry.to, childOf(source[key]));
     }
     return result;
   }
@@ -348,15 +384,14 @@ function makeApi(backend) {
       const open = (source, index, context) => {
         const isArray = Array.isArray(source);
         const copy = emptyLike(source);
-        let byContext = copies.get(source);
-        if (byContext === undefined) copies.set(source, (byContext = new Map()));
-        byContext.set(context, copy);
         backend.walkBegin(walk, isArray, index);
-        stack.push({ source, copy, keys: isArray ? null : Object.keys(source), next: 0 });
+        stack.push({ source, copy, keys: isArray ? null : Object.keys(source), next: 0, kept: false, context });
         return copy;
       };
       const childOf = (value, index) => {
         if (!isContainer(value)) return value;
+        const parent = stack[stack.length - 1];
+        remember(parent, copies, parent.context);
         const context = backend.walkContext(walk);
         const seen = copies.get(value)?.get(context);
         return seen !== undefined ? seen : open(value, index, context);

@@ -5,6 +5,43 @@
 'use strict';
 
 function makeWasmBackend(m) {
+  // Names pass through WebAssembly memory directly: UTF-8 written in with
+  // encodeInto (which writes a lone surrogate as U+FFFD), ASCII read out
+  // by character codes, anything else decoded.
+  const encoder = new TextEncoder();
+  const decoder = new TextDecoder();
+  let room = 0;
+  let input = 0;
+  let heap = null;
+  let inputView = null;
+  const convertText = (handle, text) => {
+    if (text.length * 3 > room) {
+      room = Math.max(256, text.length * 3);
+      input = m._caseconv_input(room);
+      heap = null;
+    }
+    // Memory that grew is a new buffer: the views are made again.
+    if (heap !== m.HEAPU8) {
+      heap = m.HEAPU8;
+      inputView = heap.subarray(input, input + room);
+    }
+    const size = m._caseconv_convert(handle, encoder.encodeInto(text, inputView).written);
+    if (heap !== m.HEAPU8) {
+      heap = m.HEAPU8;
+      inputView = heap.subarray(input, input + room);
+    }
+    const at = m._caseconv_output();
+    if (size <= 32) {
+      let out = '';
+      for (let i = at; i < at + size; ++i) {
+        const byte = heap[i];
+        if (byte >= 0x80) return decoder.decode(heap.subarray(at, at + size));
+        out += String.fromCharCode(byte);
+      }
+      return out;
+    }
+    return decoder.decode(heap.subarray(at, at + size));
+  };
   const wellFormed = (text) => (text.isWellFormed === undefined || text.isWellFormed() ? text : text.toWellFormed());
   const copy = (view) => view.slice();
   const outcome = (result, bytes) => {
@@ -22,11 +59,10 @@ function makeWasmBackend(m) {
       m.prepare(wellFormed(style), affixes === null ? null : wellFormed(affixes), separateNumbers,
         joiner === null ? null : wellFormed(joiner), acronyms.map(wellFormed), wellFormed(locale),
         stripMarks, forKeys),
-    convert: (handle, text) => m.convert(handle, wellFormed(text)),
+    convert: convertText,
     key: (handle, key) => {
-      const read = wellFormed(key);
-      const written = m.convert(handle, read);
-      return written === read ? key : written;
+      const written = convertText(handle, key);
+      return written === wellFormed(key) ? key : written;
     },
     words: (handle, text) => m.words(handle, wellFormed(text)),
     json: (handle, input, ndjson, depth, exclude, stopPaths) => {

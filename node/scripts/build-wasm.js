@@ -37,7 +37,7 @@ function run(args) {
   if (done.status !== 0) throw new Error(`${emxx} ${args.join(' ')} failed`);
 }
 
-const flags = ['-std=c++20', '-O2', '-I', root, '-Wall', '-Wextra'];
+const flags = ['-std=c++20', '-O3', '-msimd128', '-I', root, '-Wall', '-Wextra'];
 const inputs = [path.join(here, 'src', 'wasm.cpp'), ...sources()];
 const newestHeader = Math.max(0, ...walkHeaders(root).map((h) => fs.statSync(h).mtimeMs));
 
@@ -84,7 +84,8 @@ async function compileAll() {
 function link(name, extra) {
   run([
     ...compiled.map((c) => c.object), '-O2', '-lembind', '-sMODULARIZE=1', '-sALLOW_MEMORY_GROWTH=1',
-    '-sMAXIMUM_MEMORY=4GB', '-sFILESYSTEM=0', '-sEXPORT_NAME=createCaseconv', ...extra,
+    '-sMAXIMUM_MEMORY=4GB', '-sFILESYSTEM=0', '-sEXPORT_NAME=createCaseconv',
+    '-sEXPORTED_FUNCTIONS=_caseconv_input,_caseconv_convert,_caseconv_output', ...extra,
     '-o', path.join(out, name),
   ]);
 }
@@ -101,7 +102,9 @@ function coreModule() {
 }
 
 compileAll().then(() => {
-  link('caseconv-node.cjs', ['-sENVIRONMENT=node', '-sWASM_ASYNC_COMPILATION=0']);
+  // A library's loader leaves the process's exception handlers alone.
+  link('caseconv-node.cjs', ['-sENVIRONMENT=node', '-sWASM_ASYNC_COMPILATION=0', '-sNODEJS_CATCH_EXIT=0',
+    '-sNODEJS_CATCH_REJECTION=0']);
   link('caseconv-web.mjs', ['-sENVIRONMENT=web,worker', '-sEXPORT_ES6=1']);
   // Both loaders name the module the same; the second link wrote it last.
   fs.writeFileSync(path.join(out, 'core.mjs'), coreModule());

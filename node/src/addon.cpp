@@ -69,16 +69,19 @@ napi_value Guarded(napi_env env, Body body) noexcept {
 }
 
 struct Call {
+  static constexpr std::size_t kMostArgs = 8;
   napi_env env;
-  napi_value args[8];
-  std::size_t count = 8;
+  napi_value args[kMostArgs];
   Scratch* scratch = nullptr;
 
-  Call(napi_env e, napi_callback_info info) : env(e) {
+  // `count`: how many arguments the call reads; those not given read as
+  // undefined.
+  Call(napi_env e, napi_callback_info info, std::size_t count) : env(e) {
     void* data = nullptr;
-    Check(napi_get_cb_info(env, info, &count, args, nullptr, &data));
+    std::size_t given = count;
+    Check(napi_get_cb_info(env, info, &given, args, nullptr, &data));
     scratch = static_cast<Scratch*>(data);
-    for (std::size_t i = count; i < 8; ++i) args[i] = Undefined(env);
+    for (std::size_t i = given; i < count; ++i) args[i] = Undefined(env);
   }
 
   napi_valuetype TypeOf(std::size_t i) const {
@@ -164,7 +167,15 @@ struct Call {
 
 napi_value StringOf(napi_env env, std::string_view text) {
   napi_value value;
-  Check(napi_create_string_utf8(env, text.data(), text.size(), &value));
+  // ASCII, as most names are, is copied as Latin-1, which V8 takes without
+  // decoding.
+  unsigned high = 0;
+  for (const char c : text) high |= static_cast<unsigned char>(c);
+  if (high < 0x80) {
+    Check(napi_create_string_latin1(env, text.data(), text.size(), &value));
+  } else {
+    Check(napi_create_string_utf8(env, text.data(), text.size(), &value));
+  }
   return value;
 }
 
@@ -220,7 +231,7 @@ int KindOf(const formats::Report& report) {
 // there is none.
 napi_value Prepare(napi_env env, napi_callback_info info) {
   return Guarded(env, [&] {
-    const Call call(env, info);
+    const Call call(env, info, 8);
     formats::Options options;
     options.affixes = call.StringOrNull(1);
     options.separateNumbers = call.Bool(2);
@@ -243,7 +254,7 @@ napi_value Prepare(napi_env env, napi_callback_info info) {
 // convert(conversion, text)
 napi_value Convert(napi_env env, napi_callback_info info) {
   return Guarded(env, [&] {
-    const Call call(env, info);
+    const Call call(env, info, 2);
     const auto& conversion = call.External<formats::Conversion>(0);
     Scratch& scratch = *call.scratch;
     const std::string_view text = call.Text(1, scratch.in);
@@ -263,7 +274,7 @@ napi_value Convert(napi_env env, napi_callback_info info) {
 // is kept as it is (a key with a lone surrogate stays that key).
 napi_value Key(napi_env env, napi_callback_info info) {
   return Guarded(env, [&] {
-    const Call call(env, info);
+    const Call call(env, info, 2);
     const auto& conversion = call.External<formats::Conversion>(0);
     Scratch& scratch = *call.scratch;
     const std::string_view key = call.Text(1, scratch.in);
@@ -277,7 +288,7 @@ napi_value Key(napi_env env, napi_callback_info info) {
 // words(conversion, text): the words as the conversion's options find them.
 napi_value Words(napi_env env, napi_callback_info info) {
   return Guarded(env, [&] {
-    const Call call(env, info);
+    const Call call(env, info, 2);
     const auto& conversion = call.External<formats::Conversion>(0);
     Scratch& scratch = *call.scratch;
     const std::string_view text = call.Text(1, scratch.in);
@@ -329,7 +340,7 @@ formats::JsonKeys JsonFormat(const Call& call, std::size_t first) {
 // kind, message]; the output is a string for a string, else a Buffer.
 napi_value Json(napi_env env, napi_callback_info info) {
   return Guarded(env, [&] {
-    const Call call(env, info);
+    const Call call(env, info, 6);
     const auto& conversion = call.External<formats::Conversion>(0);
     std::string text;
     bool binary = false;
@@ -353,7 +364,7 @@ struct Stream {
 // streamNew(conversion, ndjson, depth, exclude, stopPaths)
 napi_value StreamNew(napi_env env, napi_callback_info info) {
   return Guarded(env, [&] {
-    const Call call(env, info);
+    const Call call(env, info, 5);
     const auto& conversion = call.External<formats::Conversion>(0);
     auto stream = std::make_unique<Stream>();
     stream->converter = formats::MakeConverter(conversion, JsonFormat(call, 1), &stream->cache);
@@ -363,7 +374,7 @@ napi_value StreamNew(napi_env env, napi_callback_info info) {
 
 napi_value StreamStep(napi_env env, napi_callback_info info, bool finish) {
   return Guarded(env, [&] {
-    const Call call(env, info);
+    const Call call(env, info, 2);
     auto& stream = call.External<Stream>(0);
     std::string out;
     bool ok = true;
@@ -408,7 +419,7 @@ struct Walk {
 // walkNew(conversion, depth, exclude, stopPaths)
 napi_value WalkNew(napi_env env, napi_callback_info info) {
   return Guarded(env, [&] {
-    const Call call(env, info);
+    const Call call(env, info, 4);
     const auto& conversion = call.External<formats::Conversion>(0);
     formats::KeyRules rules;
     rules.depth = call.Size(1);
@@ -421,7 +432,7 @@ napi_value WalkNew(napi_env env, napi_callback_info info) {
 // walkBegin(walk, isArray, index)
 napi_value WalkBegin(napi_env env, napi_callback_info info) {
   return Guarded(env, [&] {
-    const Call call(env, info);
+    const Call call(env, info, 3);
     auto& walk = call.External<Walk>(0);
     if (call.Bool(1)) {
       walk.walk.BeginArray(call.Size(2));
@@ -434,7 +445,7 @@ napi_value WalkBegin(napi_env env, napi_callback_info info) {
 
 napi_value WalkEnd(napi_env env, napi_callback_info info) {
   return Guarded(env, [&] {
-    const Call call(env, info);
+    const Call call(env, info, 1);
     call.External<Walk>(0).walk.End();
     return Undefined(env);
   });
@@ -444,7 +455,7 @@ napi_value WalkEnd(napi_env env, napi_callback_info info) {
 // undefined where it collides: walkCollision then says how.
 napi_value WalkKey(napi_env env, napi_callback_info info) {
   return Guarded(env, [&] {
-    const Call call(env, info);
+    const Call call(env, info, 2);
     auto& walk = call.External<Walk>(0);
     const std::string_view key = call.Text(1, walk.key);
     const bool collidedBefore = walk.walk.Collision().has_value();
@@ -458,7 +469,7 @@ napi_value WalkKey(napi_env env, napi_callback_info info) {
 // walkCollision(walk): the first collision's placed message, or "".
 napi_value WalkCollision(napi_env env, napi_callback_info info) {
   return Guarded(env, [&] {
-    const Call call(env, info);
+    const Call call(env, info, 1);
     const auto& collision = call.External<Walk>(0).walk.Collision();
     return StringOf(env, collision ? collision->Describe() : std::string());
   });
@@ -467,7 +478,7 @@ napi_value WalkCollision(napi_env env, napi_callback_info info) {
 // walkKeepsAll(walk): whether every key inside what is open is kept.
 napi_value WalkKeepsAll(napi_env env, napi_callback_info info) {
   return Guarded(env, [&] {
-    const Call call(env, info);
+    const Call call(env, info, 1);
     napi_value value;
     Check(napi_get_boolean(env, call.External<Walk>(0).walk.KeepsEveryKey(), &value));
     return value;
@@ -477,7 +488,7 @@ napi_value WalkKeepsAll(napi_env env, napi_callback_info info) {
 // walkContext(walk): the context key, each byte a character of the string.
 napi_value WalkContext(napi_env env, napi_callback_info info) {
   return Guarded(env, [&] {
-    const Call call(env, info);
+    const Call call(env, info, 1);
     const std::string context = call.External<Walk>(0).walk.ContextKey();
     napi_value value;
     Check(napi_create_string_latin1(env, context.data(), context.size(), &value));

@@ -4,14 +4,15 @@
 // done (WebAssembly memory is not collected).
 
 #include <emscripten/bind.h>
+#include <emscripten/emscripten.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -22,57 +23,89 @@ namespace {
 
 using emscripten::val;
 
+// What JavaScript holds by number: the number is an index into a table
+// (plus one), and each object says what it is, so that a call checks a
+// handle in a few instructions.
+enum class Kind : unsigned char { kConversion, kStream, kWalk };
+
 struct Object {
+  explicit Object(Kind k) : kind(k) {}
   virtual ~Object() = default;
+  const Kind kind;
 };
 
 struct Conversion final : Object {
-  explicit Conversion(formats::Conversion c) : conversion(std::move(c)) {}
+  static constexpr Kind kKind = Kind::kConversion;
+  explicit Conversion(formats::Conversion c) : Object(kKind), conversion(std::move(c)) {}
   formats::Conversion conversion;
 };
 
 struct Stream final : Object {
+  static constexpr Kind kKind = Kind::kStream;
+  Stream() : Object(kKind) {}
   formats::KeyCache cache;
   std::unique_ptr<formats::StreamConverter> converter;
   bool ended = false;
 };
 
 struct Walk final : Object {
+  static constexpr Kind kKind = Kind::kWalk;
   Walk(const formats::Conversion& conversion, const formats::KeyRules& rules)
-      : walk(conversion, rules) {}
+      : Object(kKind), walk(conversion, rules) {}
   formats::KeyWalk walk;
   std::string key;  // the key the walk was given last, which it may refer to
 };
 
-std::unordered_map<std::uint32_t, std::unique_ptr<Object>>& Objects() {
-  static std::unordered_map<std::uint32_t, std::unique_ptr<Object>> objects;
-  return objects;
+struct Table {
+  std::vector<std::unique_ptr<Object>> objects;
+  std::vector<std::uint32_t> freed;
+};
+
+Table& Objects() {
+  static Table table;
+  return table;
 }
 
 std::uint32_t Keep(std::unique_ptr<Object> object) {
-  static std::uint32_t last = 0;
-  while (Objects().contains(++last) || last == 0) {
+  Table& table = Objects();
+  if (!table.freed.empty()) {
+    const std::uint32_t index = table.freed.back();
+    table.freed.pop_back();
+    table.objects[index] = std::move(object);
+    return index + 1;
   }
-  Objects().emplace(last, std::move(object));
-  return last;
+  table.objects.push_back(std::move(object));
+  return static_cast<std::uint32_t>(table.objects.size());
 }
 
 template <class T>
 T& Held(std::uint32_t handle) {
-  const auto found = Objects().find(handle);
-  T* object = found == Objects().end() ? nullptr : dynamic_cast<T*>(found->second.get());
-  if (object == nullptr)
+  Table& table = Objects();
+  Object* object =
+      handle == 0 || handle > table.objects.size() ? nullptr : table.objects[handle - 1].get();
+  if (object == nullptr || object->kind != T::kKind) {
     val::global("TypeError").new_(std::string("expected a caseconv handle")).throw_();
-  return *object;
+  }
+  return static_cast<T&>(*object);
 }
 
-void Free(std::uint32_t handle) { Objects().erase(handle); }
+void Free(std::uint32_t handle) {
+  Table& table = Objects();
+  if (handle == 0 || handle > table.objects.size() || !table.objects[handle - 1]) return;
+  table.objects[handle - 1].reset();
+  table.freed.push_back(handle - 1);
+}
 
-// Where results are written, reused from call to call.
-std::string& Out() {
+// Where results are written, reused from call to call: the last one as it
+// stands, or emptied for the next.
+std::string& LastOut() {
   static std::string out;
-  out.clear();
   return out;
+}
+
+std::string& Out() {
+  LastOut().clear();
+  return LastOut();
 }
 
 std::vector<std::string> Strings(const val& array) {
@@ -245,7 +278,52 @@ val WalkContext(std::uint32_t handle) {
 
 std::string Names() { return formats::NameList(); }
 
+// Texts in and out through memory JavaScript writes and reads directly:
+// a call per name costs a fifth of what passing strings through the
+// bindings costs.
+std::string& In() {
+  static std::string in;
+  return in;
+}
+
+// Where caseconv_convert wrote its output.
+const char* output = nullptr;
+
 }  // namespace
+
+extern "C" {
+
+// Room for `size` bytes of input; where to write them.
+EMSCRIPTEN_KEEPALIVE char* caseconv_input(std::size_t size) {
+  if (In().size() < size) In().resize(size);
+  return In().data();
+}
+
+// Converts the `size` bytes of input; the output is at caseconv_output(),
+// and its size returned. Short names are written straight into room kept
+// for them, without a string's bookkeeping.
+EMSCRIPTEN_KEEPALIVE std::size_t caseconv_convert(std::uint32_t handle, std::size_t size) {
+  const formats::Conversion& conversion = Held<Conversion>(handle).conversion;
+  const std::string_view text(In().data(), size);
+  static std::unique_ptr<char[]> room;
+  static std::size_t roomSize = 0;
+  const std::size_t need = formats::Conversion::WriteRoom(size);
+  if (roomSize < need) {
+    roomSize = std::max<std::size_t>(need, 1024);
+    room = std::make_unique<char[]>(roomSize);
+  }
+  if (const char* end = conversion.WriteShort(room.get(), text)) {
+    output = room.get();
+    return static_cast<std::size_t>(end - room.get());
+  }
+  std::string& out = Out();
+  conversion.AppendTo(out, text);
+  output = out.data();
+  return out.size();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* caseconv_output() { return output; }
+}
 
 EMSCRIPTEN_BINDINGS(caseconv) {
   emscripten::function("prepare", &Prepare);

@@ -136,17 +136,30 @@ for (const [engineName, caseconv] of engines()) {
       assert.deepEqual(caseconv.convertKeys({ to_string: 1 }, 'camel'), { toString: 1 });
     });
 
-    test('shared parts stay shared, and one that holds itself is copied, in both walks', () => {
+    test('shared parts that hold more stay shared, one that holds itself is copied, in both walks', () => {
       for (const options of [{}, { exclude: ['\u0000none'] }]) {
-        const shared = { inner_key: 1 };
-        const source = { first_one: shared, second_one: shared, list_of: [shared] };
+        const leaf = { inner_key: 1 };
+        const shared = { holds_list: [leaf] };
+        const source = { first_one: shared, second_one: shared, list_of: [shared], leaf_a: leaf, leaf_b: leaf };
         source.self_ref = source;
         const out = caseconv.convertKeys(source, 'camel', options);
         assert.equal(out.firstOne, out.secondOne);
         assert.equal(out.listOf[0], out.firstOne);
         assert.equal(out.selfRef, out);
-        assert.deepEqual(Object.keys(out.firstOne), ['innerKey']);
         assert.notEqual(out.firstOne, shared);
+        // Plain values only: copied where reached.
+        assert.deepEqual(out.leafA, { innerKey: 1 });
+        assert.deepEqual(out.leafB, { innerKey: 1 });
+        // Forty levels of two references to the level below: 2^40 paths,
+        // forty distinct parts.
+        let dag = { bottom_key: 1 };
+        for (let i = 0; i < 40; ++i) dag = { left_side: dag, right_side: dag };
+        let copy = caseconv.convertKeys(dag, 'camel', options);
+        for (let i = 0; i < 39; ++i) {
+          assert.equal(copy.leftSide, copy.rightSide);
+          copy = copy.leftSide;
+        }
+        assert.deepEqual(copy, { leftSide: { bottomKey: 1 }, rightSide: { bottomKey: 1 } });
       }
     });
 
