@@ -269,11 +269,23 @@ function makeApi(backend) {
     byContext.set(frame.context, frame.copy);
   }
 
+  // Where a collision was found, on its way out of the walk: the steps from
+  // the root (each a container's index or key, and whether what it holds is
+  // an array), then the keys of the object up to the second of the two.
+  class Collided {
+    constructor(keys, upto) {
+      this.steps = [];
+      this.keys = keys;
+      this.upto = upto;
+    }
+  }
+
   // The walk where every key converts alike wherever it is (no depth,
   // exclude or stop paths): each distinct key is converted once. Two keys of
   // one object can become one only where two distinct keys of the whole
   // walk become one text; only those are looked for in the copy, and the
-  // library then names the collision (collide below).
+  // library then names the collision (collide below). Containers nest by
+  // recursion to a depth, and deeper by a stack of the walk's own.
   function keysEverywhere(root, handle, read) {
     // Each key met: what it becomes, and whether another key becomes that
     // too. A walk of endless distinct keys starts the table again now and
@@ -300,67 +312,135 @@ function makeApi(backend) {
     };
     // Containers that hold containers, by their copies (see remember).
     const copies = new Map();
-    const stack = [];
-    const open = (source) => {
+    const RECURSION = 400;
+
+    function copyOf(source, depth) {
+      if (depth === RECURSION) return copyDeep(source);
       const copy = emptyLike(source);
-      stack.push({ source, copy, keys: Array.isArray(source) ? null : Object.keys(source), next: 0, kept: false });
+      let kept = false;
+      if (Array.isArray(source)) {
+        for (let i = 0; i < source.length; ++i) {
+          const value = source[i];
+          if (!isContainer(value)) {
+            copy.push(value);
+            continue;
+          }
+          if (!kept) kept = copies.set(source, copy) !== undefined;
+          const made = copies.get(value);
+          if (made !== undefined) {
+            copy.push(made);
+            continue;
+          }
+          try {
+            copy.push(copyOf(value, depth + 1));
+          } catch (error) {
+            if (error instanceof Collided) error.steps.unshift({ index: i, key: null, isArray: Array.isArray(value) });
+            throw error;
+          }
+        }
+        return copy;
+      }
+      const keys = Object.keys(source);
+      for (let i = 0; i < keys.length; ++i) {
+        const key = keys[i];
+        const entry = seen.get(key) ?? entryOf(key);
+        if (entry.shared && Object.prototype.hasOwnProperty.call(copy, entry.to)) throw new Collided(keys, i);
+        const value = source[key];
+        if (!isContainer(value)) {
+          put(copy, entry.to, value);
+          continue;
+        }
+        if (!kept) kept = copies.set(source, copy) !== undefined;
+        const made = copies.get(value);
+        if (made !== undefined) {
+          put(copy, entry.to, made);
+          continue;
+        }
+        try {
+          put(copy, entry.to, copyOf(value, depth + 1));
+        } catch (error) {
+          if (error instanceof Collided) error.steps.unshift({ index: 0, key, isArray: Array.isArray(value) });
+          throw error;
+        }
+      }
+      copySymbols(source, copy);
       return copy;
-    };
-    const childOf = (value) => {
-      if (!isContainer(value)) return value;
-      remember(stack[stack.length - 1], copies);
-      const made = copies.get(value);
-      return made !== undefined ? made : open(value);
-    };
-    const result = open(root);
-    while (stack.length > 0) {
-      const frame = stack[stack.length - 1];
-      const { source, copy, keys } = frame;
-      if (keys === null) {
-        if (frame.next === source.length) {
+    }
+
+    // The same, for what lies deeper than recursion goes.
+    function copyDeep(root) {
+      const stack = [];
+      const open = (source) => {
+        const copy = emptyLike(source);
+        stack.push({ source, copy, keys: Array.isArray(source) ? null : Object.keys(source), next: 0, kept: false });
+        return copy;
+      };
+      const childOf = (value) => {
+        if (!isContainer(value)) return value;
+        remember(stack[stack.length - 1], copies);
+        const made = copies.get(value);
+        return made !== undefined ? made : open(value);
+      };
+      const result = open(root);
+      while (stack.length > 0) {
+        const frame = stack[stack.length - 1];
+        const { source, copy, keys } = frame;
+        if (keys === null) {
+          if (frame.next === source.length) {
+            stack.pop();
+            continue;
+          }
+          copy.push(childOf(source[frame.next++]));
+          continue;
+        }
+        if (frame.next === keys.length) {
+          copySymbols(source, copy);
           stack.pop();
           continue;
         }
-        copy.push(childOf(source[frame.next++]));
-        continue;
+        const key = keys[frame.next++];
+        const entry = seen.get(key) ?? entryOf(key);
+        if (entry.shared && Object.prototype.hasOwnProperty.call(copy, entry.to)) {
+          const collided = new Collided(keys, frame.next - 1);
+          for (let level = 1; level < stack.length; ++level) {
+            const parent = stack[level - 1];
+            collided.steps.push({
+              index: parent.next - 1,
+              key: parent.keys === null ? null : parent.keys[parent.next - 1],
+              isArray: stack[level].keys === null,
+            });
+          }
+          throw collided;
+        }
+        put(copy, entry.to, childOf(source[key]));
       }
-      if (frame.next === keys.length) {
-        copySymbols(source, copy);
-        stack.pop();
-        continue;
-      }
-      const key = keys[frame.next++];
-      const entry = seen.get(key) ?? entryOf(key);
-      if (entry.shared && Object.prototype.hasOwnProperty.call(copy, entry.to)) collide(stack, handle, read);
-      put(copy, entry.to, childOf(source[key]));
+      return result;
     }
-    return result;
+
+    try {
+      return copyOf(root, 0);
+    } catch (error) {
+      if (error instanceof Collided) collide(root, error, handle, read);
+      throw error;
+    }
   }
 
-  // Throws the collision found in the object open last, as the library's
-  // key walk names it: the path to that object and its keys up to the
-  // collision, replayed.
-  function collide(stack, handle, read) {
+  // Throws the collision the walk found, as the library's key walk names
+  // it: the steps to that object and its keys up to the collision, replayed.
+  function collide(root, collided, handle, read) {
     const walk = backend.walkNew(handle, read.depth, read.exclude, read.stopPaths);
     try {
-      for (let level = 0; level < stack.length; ++level) {
-        const frame = stack[level];
-        const isArray = frame.keys === null;
-        if (level === 0) {
-          backend.walkBegin(walk, isArray, 0);
-          continue;
-        }
-        const parent = stack[level - 1];
-        if (parent.keys === null) {
-          backend.walkBegin(walk, isArray, parent.next - 1);
+      backend.walkBegin(walk, Array.isArray(root), 0);
+      for (const step of collided.steps) {
+        if (step.key === null) {
+          backend.walkBegin(walk, step.isArray, step.index);
         } else {
-          backend.walkKey(walk, parent.keys[parent.next - 1]);
-          backend.walkBegin(walk, isArray, 0);
+          backend.walkKey(walk, step.key);
+          backend.walkBegin(walk, step.isArray, 0);
         }
       }
-      const frame = stack[stack.length - 1];
-      for (let k = 0; k < frame.next; ++k) {
-        if (backend.walkKey(walk, frame.keys[k]) === undefined) {
+      for (let k = 0; k <= collided.upto; ++k) {
+        if (backend.walkKey(walk, collided.keys[k]) === undefined) {
           throw collisionError(backend.walkCollision(walk));
         }
       }
