@@ -9,7 +9,8 @@ function makeWasmBackend(m) {
   // encodeInto (which writes a lone surrogate as U+FFFD), ASCII read out
   // by character codes, anything else decoded.
   const encoder = new TextEncoder();
-  const decoder = new TextDecoder();
+  // A byte order mark is text like any other here: JSON texts keep theirs.
+  const decoder = new TextDecoder('utf-8', { ignoreBOM: true });
   let room = 0;
   let input = 0;
   let heap = null;
@@ -67,12 +68,29 @@ function makeWasmBackend(m) {
     words: (handle, text) => m.words(handle, wellFormed(text)),
     json: (handle, input, ndjson, depth, exclude, stopPaths) => {
       const binary = typeof input !== 'string';
-      return outcome(m.json(handle, binary ? input : wellFormed(input), binary, ndjson, depth,
-        exclude.map(wellFormed), stopPaths.map(wellFormed)), binary);
+      const bytes = binary ? input : encoder.encode(input);
+      const format = m.jsonFormat(ndjson, depth, exclude.map(wellFormed), stopPaths.map(wellFormed));
+      try {
+        const at = m._caseconv_input(bytes.length);
+        room = 0; // the input's room moved
+        m.HEAPU8.set(bytes, at);
+        const size = m._caseconv_json(handle, format, bytes.length);
+        const out = m._caseconv_output();
+        const view = m.HEAPU8.subarray(out, out + size);
+        const [kind, message] = m.lastReport();
+        return [binary ? view.slice() : decoder.decode(view), kind, message];
+      } finally {
+        m.free(format);
+      }
     },
     streamNew: (handle, ndjson, depth, exclude, stopPaths) =>
       m.streamNew(handle, ndjson, depth, exclude.map(wellFormed), stopPaths.map(wellFormed)),
-    streamFeed: (stream, bytes) => outcome(m.streamFeed(stream, bytes), true),
+    streamFeed: (stream, bytes) => {
+      const at = m._caseconv_input(bytes.length);
+      room = 0; // the input's room moved
+      m.HEAPU8.set(bytes, at);
+      return outcome(m.streamFeed(stream, bytes.length), true);
+    },
     streamFinish: (stream) => outcome(m.streamFinish(stream), true),
     walkNew: (handle, depth, exclude, stopPaths) =>
       m.walkNew(handle, depth, exclude.map(wellFormed), stopPaths.map(wellFormed)),

@@ -85,7 +85,7 @@ function link(name, extra) {
   run([
     ...compiled.map((c) => c.object), '-O2', '-lembind', '-sMODULARIZE=1', '-sALLOW_MEMORY_GROWTH=1',
     '-sMAXIMUM_MEMORY=4GB', '-sFILESYSTEM=0', '-sEXPORT_NAME=createCaseconv',
-    '-sEXPORTED_FUNCTIONS=_caseconv_input,_caseconv_convert,_caseconv_output', ...extra,
+    '-sEXPORTED_FUNCTIONS=_caseconv_input,_caseconv_convert,_caseconv_json,_caseconv_output', ...extra,
     '-o', path.join(out, name),
   ]);
 }

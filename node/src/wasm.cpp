@@ -26,7 +26,7 @@ using emscripten::val;
 // What JavaScript holds by number: the number is an index into a table
 // (plus one), and each object says what it is, so that a call checks a
 // handle in a few instructions.
-enum class Kind : unsigned char { kConversion, kStream, kWalk };
+enum class Kind : unsigned char { kConversion, kStream, kWalk, kJsonFormat };
 
 struct Object {
   explicit Object(Kind k) : kind(k) {}
@@ -54,6 +54,12 @@ struct Walk final : Object {
       : Object(kKind), walk(conversion, rules) {}
   formats::KeyWalk walk;
   std::string key;  // the key the walk was given last, which it may refer to
+};
+
+struct JsonFormat final : Object {
+  static constexpr Kind kKind = Kind::kJsonFormat;
+  explicit JsonFormat(formats::JsonKeys f) : Object(kKind), format(std::move(f)) {}
+  formats::JsonKeys format;
 };
 
 struct Table {
@@ -181,7 +187,8 @@ val Words(std::uint32_t handle, const std::string& text) {
   return words;
 }
 
-formats::JsonKeys JsonFormat(bool ndjson, double depth, const val& exclude, const val& stopPaths) {
+formats::JsonKeys JsonFormatOf(bool ndjson, double depth, const val& exclude,
+                               const val& stopPaths) {
   formats::JsonKeys format;
   format.ndjson = ndjson;
   format.rules.depth = depth <= 0 ? 0 : static_cast<std::size_t>(depth);
@@ -190,15 +197,19 @@ formats::JsonKeys JsonFormat(bool ndjson, double depth, const val& exclude, cons
   return format;
 }
 
-// json(conversion, input, binary, ndjson, depth, exclude, stopPaths):
-// [output, kind, message]; the output a string, or bytes to copy.
-val Json(std::uint32_t handle, const std::string& input, bool binary, bool ndjson, double depth,
-         val exclude, val stopPaths) {
-  static formats::Converted converted;
-  converted = formats::ConvertAll(input, Held<Conversion>(handle).conversion,
-                                  JsonFormat(ndjson, depth, exclude, stopPaths));
-  val output = binary ? BytesView(converted.output) : val(converted.output);
-  return OutcomeOf(std::move(output), converted.reports);
+std::uint32_t JsonFormatNew(bool ndjson, double depth, val exclude, val stopPaths) {
+  return Keep(std::make_unique<JsonFormat>(JsonFormatOf(ndjson, depth, exclude, stopPaths)));
+}
+
+// What ended the last caseconv_json call: [kind, message], kind 0 where
+// nothing did.
+int lastKind = 0;
+std::string lastMessage;
+
+val LastReport() {
+  val result = val::array();
+  result.call<void>("push", lastKind, lastMessage);
+  return result;
 }
 
 std::uint32_t StreamNew(std::uint32_t handle, bool ndjson, double depth, val exclude,
@@ -206,11 +217,11 @@ std::uint32_t StreamNew(std::uint32_t handle, bool ndjson, double depth, val exc
   auto stream = std::make_unique<Stream>();
   stream->converter =
       formats::MakeConverter(Held<Conversion>(handle).conversion,
-                             JsonFormat(ndjson, depth, exclude, stopPaths), &stream->cache);
+                             JsonFormatOf(ndjson, depth, exclude, stopPaths), &stream->cache);
   return Keep(std::move(stream));
 }
 
-val StreamStep(std::uint32_t handle, const std::string* piece) {
+val StreamStep(std::uint32_t handle, const std::string_view* piece) {
   Stream& stream = Held<Stream>(handle);
   std::string& out = Out();
   if (!stream.ended) {
@@ -226,7 +237,12 @@ val StreamStep(std::uint32_t handle, const std::string* piece) {
   return OutcomeOf(BytesView(out), reports);
 }
 
-val StreamFeed(std::uint32_t handle, const std::string& piece) {
+std::string& In();
+
+// streamFeed(stream, size): the next `size` bytes of input, written where
+// caseconv_input said.
+val StreamFeed(std::uint32_t handle, std::size_t size) {
+  const std::string_view piece(In().data(), size);
   return StreamStep(handle, &piece);
 }
 val StreamFinish(std::uint32_t handle) { return StreamStep(handle, nullptr); }
@@ -322,6 +338,21 @@ EMSCRIPTEN_KEEPALIVE std::size_t caseconv_convert(std::uint32_t handle, std::siz
   return out.size();
 }
 
+// Converts the keys of the `size` bytes of JSON texts of input; the output
+// is at caseconv_output(), and what ended it, if anything, in lastReport().
+EMSCRIPTEN_KEEPALIVE std::size_t caseconv_json(std::uint32_t handle, std::uint32_t format,
+                                               std::size_t size) {
+  formats::Converted converted =
+      formats::ConvertAll(std::string_view(In().data(), size), Held<Conversion>(handle).conversion,
+                          Held<JsonFormat>(format).format);
+  const formats::Report* ending = Ending(converted.reports);
+  lastKind = ending == nullptr ? 0 : ending->kind == formats::Report::Kind::kMalformed ? 1 : 2;
+  lastMessage = ending == nullptr ? std::string() : ending->Describe();
+  LastOut() = std::move(converted.output);
+  output = LastOut().data();
+  return LastOut().size();
+}
+
 EMSCRIPTEN_KEEPALIVE const char* caseconv_output() { return output; }
 }
 
@@ -329,7 +360,8 @@ EMSCRIPTEN_BINDINGS(caseconv) {
   emscripten::function("prepare", &Prepare);
   emscripten::function("convert", &Convert);
   emscripten::function("words", &Words);
-  emscripten::function("json", &Json);
+  emscripten::function("jsonFormat", &JsonFormatNew);
+  emscripten::function("lastReport", &LastReport);
   emscripten::function("streamNew", &StreamNew);
   emscripten::function("streamFeed", &StreamFeed);
   emscripten::function("streamFinish", &StreamFinish);
