@@ -209,14 +209,10 @@ napi_value Outcome(napi_env env, napi_value output, int kind, std::string_view m
 }
 
 // The first report that ends the conversion: a fault, or else a collision.
+// What ends a conversion: its first report, as in every host (a collision
+// in one text before a fault in the next is named first).
 const formats::Report* Ending(const std::vector<formats::Report>& reports) {
-  for (const formats::Report& report : reports) {
-    if (report.kind == formats::Report::Kind::kMalformed) return &report;
-  }
-  for (const formats::Report& report : reports) {
-    if (report.kind == formats::Report::Kind::kCollision) return &report;
-  }
-  return nullptr;
+  return reports.empty() ? nullptr : &reports.front();
 }
 
 int KindOf(const formats::Report& report) {

@@ -135,14 +135,10 @@ val Outcome(val output, int kind, const std::string& message) {
   return result;
 }
 
+// What ends a conversion: its first report, as in every host (a collision
+// in one text before a fault in the next is named first).
 const formats::Report* Ending(const std::vector<formats::Report>& reports) {
-  for (const formats::Report& report : reports) {
-    if (report.kind == formats::Report::Kind::kMalformed) return &report;
-  }
-  for (const formats::Report& report : reports) {
-    if (report.kind == formats::Report::Kind::kCollision) return &report;
-  }
-  return nullptr;
+  return reports.empty() ? nullptr : &reports.front();
 }
 
 val OutcomeOf(val output, const std::vector<formats::Report>& reports) {

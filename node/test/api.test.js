@@ -218,6 +218,9 @@ for (const [engineName, caseconv] of engines()) {
       assert.throws(() => caseconv.convertJson('{"a_b":1}\n{"c_d":\n', 'camel', { ndjson: true }),
         { name: 'SyntaxError', message: /^2:/ });
       assert.equal(caseconv.convertJson('\uFEFF{"a_b":1}', 'camel'), '\uFEFF{"aB":1}');
+      // What comes first is named, as in every host.
+      assert.throws(() => caseconv.convertJson('{"a_b":1,"aB":2}\n{"x":', 'camel'),
+        { code: 'ERR_CASECONV_COLLISION', message: '1:10: keys "a_b" and "aB" both become "aB"' });
     });
 
     test('the stream gives what convertJson gives for the whole, in pieces cut anywhere', async () => {
