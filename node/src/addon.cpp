@@ -93,12 +93,14 @@ struct Call {
   // Argument `i`, a string, as UTF-8 in `into` (lone surrogates read as
   // U+FFFD, as V8 writes them).
   std::string_view Text(std::size_t i, std::string& into) const {
-    if (TypeOf(i) != napi_string) ThrowType(env, "expected a string");
     // Most names fit the room the scratch has already; a longer text is
-    // measured and read again.
+    // measured and read again. What is no string is refused by the read.
     if (into.size() < 256) into.resize(256);
     std::size_t size = 0;
-    Check(napi_get_value_string_utf8(env, args[i], into.data(), into.size(), &size));
+    const napi_status read =
+        napi_get_value_string_utf8(env, args[i], into.data(), into.size(), &size);
+    if (read == napi_string_expected) ThrowType(env, "expected a string");
+    Check(read);
     if (size + 1 >= into.size()) {
       Check(napi_get_value_string_utf8(env, args[i], nullptr, 0, &size));
       into.resize(size + 1);
