@@ -133,6 +133,7 @@ test('the declared types agree with the runtime', (t) => {
     });
     assert.equal(run.status, 0, faults.join('\n'));
     assert.ok(lines.length > 5000, `${lines.length} assertions`);
+    t.diagnostic(`${lines.length} type assertions`);
   } finally {
     fs.rmSync(folder, { recursive: true, force: true });
   }
