@@ -1,20 +1,24 @@
-// Room for bytes that are written before they are read, so nothing zero-
-// fills it first. Standard libraries without make_unique_for_overwrite
-// (emscripten's libc++) get a plain new[], which does the same for char.
+// make_unique_for_overwrite for arrays of bytes that are written before they
+// are read, so nothing zero-fills them first: the standard one where the
+// library has it, and a plain new[] (which does the same for char) where it
+// does not (emscripten's libc++).
 
 #pragma once
 
 #include <cstddef>
 #include <memory>
+#include <type_traits>
 
 namespace base {
 
-inline std::unique_ptr<char[]> UninitializedBytes(std::size_t size) {
 #if defined(__cpp_lib_smart_ptr_for_overwrite)
-  return std::make_unique_for_overwrite<char[]>(size);
+using std::make_unique_for_overwrite;
 #else
-  return std::unique_ptr<char[]>(new char[size]);
-#endif
+template <class T>
+requires std::is_unbounded_array_v<T> std::unique_ptr<T> make_unique_for_overwrite(
+    std::size_t size) {
+  return std::unique_ptr<T>(new std::remove_extent_t<T>[size]);
 }
+#endif
 
 }  // namespace base

@@ -72,7 +72,7 @@ class ByteStack {
   void Grow(std::size_t more) {
     std::size_t capacity = capacity_ == 0 ? 4096 : capacity_;
     while (capacity - size_ < more) capacity *= 2;
-    auto data = base::UninitializedBytes(capacity);
+    auto data = base::make_unique_for_overwrite<char[]>(capacity);
     if (size_ != 0) std::memcpy(data.get(), data_.get(), size_);
     data_ = std::move(data);
     capacity_ = capacity;

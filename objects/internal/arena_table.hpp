@@ -207,7 +207,7 @@ class ArenaTable {
       const std::size_t grown = blocks_.empty() ? kFirstBlock : blocks_.back().capacity * 2;
       std::size_t capacity = grown < kLargestBlock ? grown : kLargestBlock;
       if (capacity < need) capacity = need;
-      blocks_.push_back({base::UninitializedBytes(capacity), capacity, 0});
+      blocks_.push_back({base::make_unique_for_overwrite<char[]>(capacity), capacity, 0});
     }
     Block& block = blocks_.back();
     const std::size_t start = block.used;
