@@ -6,7 +6,8 @@
 #   bench/tool_vs_perl.sh [TOOL] [MIB] [RUNS]
 #
 # TOOL defaults to build-bench/caseconv, MIB (the input's size) to 64, RUNS
-# to 20. Needs hyperfine (Debian: hyperfine), perl and node.
+# to 20; CORE=N pins every command to core N and the tool to one thread.
+# Needs hyperfine (Debian: hyperfine), perl and node (and taskset for CORE).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -35,19 +36,28 @@ awk -v bytes=$((mebibytes << 20)) 'BEGIN {
   }
 }' >"$work/ids.txt"
 
-perl_command="perl -pe 's/_([a-z])/\\u\$1/g' $work/ids.txt"
+# With CORE=N, every command runs on that one core (taskset) and the tool
+# on one thread: what a user of a one-core container gets.
+pin=""
+threads=""
+if [ -n "${CORE:-}" ]; then
+  pin="taskset -c $CORE "
+  threads=" -j 1"
+fi
+perl_command="${pin}perl -pe 's/_([a-z])/\\u\$1/g' $work/ids.txt"
 hyperfine --runs "$runs" --warmup 2 --output=null --export-json "$work/times.json" \
   --command-name perl "$perl_command" \
-  --command-name studly "$tool studly $work/ids.txt" \
-  --command-name camel "$tool camel $work/ids.txt" \
-  --command-name snake "$tool snake $work/ids.txt" >&2
+  --command-name studly "$pin$tool$threads studly $work/ids.txt" \
+  --command-name camel "$pin$tool$threads camel $work/ids.txt" \
+  --command-name snake "$pin$tool$threads snake $work/ids.txt" >&2
 
-node - "$work/times.json" "$(wc -c <"$work/ids.txt")" <<'EOF'
-const [file, bytes] = process.argv.slice(2);
+node - "$work/times.json" "$(wc -c <"$work/ids.txt")" "${CORE:-}" <<'EOF'
+const [file, bytes, core] = process.argv.slice(2);
 const results = require(file).results;
 const median = Object.fromEntries(results.map((r) => [r.command, r.median]));
-const targets = { studly: 45, camel: 30, snake: 30 };
-console.log(`\n${(bytes / 2 ** 20).toFixed(1)} MiB of identifiers; medians of ${results[0].times.length} runs`);
+const targets = core ? { studly: 100, camel: 45, snake: 45 } : { studly: 45, camel: 30, snake: 30 };
+console.log(`\n${(bytes / 2 ** 20).toFixed(1)} MiB of identifiers; medians of ${results[0].times.length} runs` +
+            (core ? `, every command on core ${core}, the tool on one thread` : ''));
 console.log(`${"command".padEnd(10)} ${"median s".padStart(10)} ${"× perl".padStart(10)} ${"target".padStart(8)}`);
 for (const r of results) {
   const speed = median.perl / r.median;
@@ -56,4 +66,7 @@ for (const r of results) {
   console.log(`${r.command.padEnd(10)} ${r.median.toFixed(4).padStart(10)} ${speed.toFixed(1).padStart(10)} ` +
               `${target === undefined ? "" : (">= " + target).padStart(8)}  ${verdict}`);
 }
+const ratio = median.studly / median.camel;
+console.log(`studly time / camel time: ${ratio.toFixed(2)}` +
+            (core ? ` (target >= 0.35: ${ratio >= 0.35 ? "met" : "MISSED"})` : ""));
 EOF

@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "each_kernel.hpp"
 #include "formats/internal/key_rules.hpp"
 
 namespace {
@@ -143,6 +146,65 @@ TEST(Formats, TheLineConverterHoldsWhatAPieceCutShort) {
             "\xc3\xa9"
             "COLE\nx");
 }
+
+// Every line converts as the style converts it alone, whatever its length
+// (around the writers' 32, 64 and 128 bytes), bytes, terminator or cuts:
+// the line converter writes runs of short plain lines its own way.
+using EachLineByKernel = testing_support::EachKernel;
+
+TEST_P(EachLineByKernel, ConvertsAsItsStyleConvertsItAlone) {
+  std::uint32_t seed = 2027;
+  const auto random = [&seed](std::uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  const std::vector<std::string> pieces = {"a", "Z", "q", "HTTP",     "Id",   "9",  "_",  "-",
+                                           " ", ".", "'", "\xc3\xa9", "\xff", "\r", "ab", "XmlX"};
+  for (const char terminator : {'\n', '\0'}) {
+    std::string text;
+    std::vector<std::string> lines;
+    for (int k = 0; k < 3000; ++k) {
+      const std::uint32_t target = random(5) == 0 ? random(140) : random(40);
+      std::string line;
+      // Mostly plain lines, so that runs of them form; now and then another.
+      const bool plain = random(4) != 0;
+      while (line.size() < target) {
+        const std::string& piece =
+            pieces[random(plain ? 11 : static_cast<std::uint32_t>(pieces.size()))];
+        line += piece == "'" && plain ? "_" : piece;
+      }
+      lines.push_back(line);
+      text += line;
+      text += terminator;
+    }
+    for (int k = 0; k <= static_cast<int>(Style::kUpperFlat); ++k) {
+      const auto style = static_cast<Style>(k);
+      std::string expected;
+      for (const std::string& line : lines) {
+        const std::string_view view = line;
+        const bool crlf = terminator == '\n' && !view.empty() && view.back() == '\r';
+        expected += styles::Convert(crlf ? view.substr(0, view.size() - 1) : view, style);
+        if (crlf) expected += '\r';
+        expected += terminator;
+      }
+      const formats::Conversion conversion(style);
+      const formats::Lines format{terminator};
+      EXPECT_EQ(formats::ConvertAll(text, conversion, format).output, expected) << k;
+      const auto converter = formats::MakeConverter(conversion, format);
+      std::string out;
+      for (std::size_t at = 0; at < text.size();) {
+        const std::size_t size = std::min<std::size_t>(1 + random(300), text.size() - at);
+        ASSERT_TRUE(converter->Feed(std::string_view(text).substr(at, size), out));
+        at += size;
+      }
+      ASSERT_TRUE(converter->Finish(out));
+      EXPECT_EQ(out, expected) << k << " in pieces";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, EachLineByKernel, testing_support::kEveryKernel,
+                         testing_support::KernelTestName);
 
 TEST(Formats, TheKeyWalkTellsItsHostWhatItNeeds) {
   formats::KeyRules rules;

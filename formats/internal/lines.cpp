@@ -4,8 +4,10 @@
 #include <cstring>
 #include <utility>
 
+#include "base/append_written.hpp"
 #include "base/utf8.hpp"
 #include "str/internal/core.hpp"
+#include "styles/internal/ascii_writers.hpp"
 #include "styles/internal/segment.hpp"
 
 namespace formats::internal {
@@ -43,7 +45,9 @@ LineConverter::LineConverter(Conversion conversion, const Lines& settings)
       words_(prepared_.words),
       acronyms_(words_.acronyms),
       shape_(styles::internal::ShapeOf(prepared_.named.style, words_, &acronyms_)),
-      terminator_(settings.terminator) {
+      terminator_(settings.terminator),
+      plainLines_(prepared_.named.kind == Kind::kWords && words_.affixes.empty() &&
+                  !words_.stripMarks && styles::internal::PlainWritersFit(shape_)) {
   StartLine();
 }
 
@@ -135,8 +139,10 @@ void LineConverter::ConvertText(std::string_view text) {
     carried_.assign(text.substr(now));
     return;
   }
-  for (const void* end = nullptr;
-       (end = std::memchr(text.data(), terminator_, text.size())) != nullptr;) {
+  for (;;) {
+    if (plainLines_ && atLineStart_) text.remove_prefix(ConvertPlainLines(text));
+    const void* const end = std::memchr(text.data(), terminator_, text.size());
+    if (end == nullptr) break;
     const auto length = static_cast<std::size_t>(static_cast<const char*>(end) - text.data());
     FinishLine(text.substr(0, length), true);
     text.remove_prefix(length + 1);
@@ -144,6 +150,21 @@ void LineConverter::ConvertText(std::string_view text) {
   const std::size_t now = ConvertibleNow(text);
   ConvertPiece(text.substr(0, now));
   carried_.assign(text.substr(now));
+}
+
+// What FinishLine does for a short line of plain ASCII read whole, for a
+// run of such lines at once: each written by the plain writer where it lies,
+// with its terminator, and no line's bookkeeping in between (a line starts
+// with nothing held, and ends so). The run stops before a line that is
+// long, not plain ASCII, ends in CR or is not complete.
+std::size_t LineConverter::ConvertPlainLines(std::string_view text) {
+  std::size_t taken = 0;
+  caseconv::base::AppendWritten(
+      *output_, 2 * text.size() + caseconv::base::kStoreSlack, [&](char* begin, char*) {
+        return styles::internal::WritePlainLines(begin, text, shape_, terminator_, taken);
+      });
+  if (taken != 0) lineStart_ = output_->size();
+  return taken;
 }
 
 void LineConverter::ConvertPiece(std::string_view piece) {

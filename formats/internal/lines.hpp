@@ -36,6 +36,9 @@ class LineConverter final : public StreamConverter {
   void ConvertPiece(std::string_view piece);
   // Converts complete and partial lines at once, for the styles that can.
   void ConvertLines(std::string_view lines);
+  // Converts the short plain-ASCII lines that `text` starts with, whole;
+  // returns how many of its bytes they took.
+  std::size_t ConvertPlainLines(std::string_view text);
   // Converts the rest of the current line and ends it.
   void FinishLine(std::string_view rest, bool terminated);
   void LowerFirstIfKnown(bool lineEnded);
@@ -55,6 +58,10 @@ class LineConverter final : public StreamConverter {
   styles::internal::Acronyms acronyms_;
   styles::internal::Shape shape_;
   char terminator_;
+  // Whether whole short lines of plain ASCII can go to the plain writers
+  // straight: a word style without affixes, marks to strip or options the
+  // writers do not take.
+  bool plainLines_;
   std::string* output_ = nullptr;
   // The start of a code point cut by the last piece's end.
   std::string carried_;

@@ -90,19 +90,12 @@ __attribute__((target("avx2,popcnt"))) inline char* PackBlockInserting(char* to,
                              static_cast<std::uint32_t>(slots >> 32), to);
 }
 
-}  // namespace
-
-// Each block is loaded once, for its masks and its bytes.
-__attribute__((target("avx2,popcnt"))) char* WriteShortPlainAvx2(char* to, std::string_view text,
-                                                                 const Shape& shape,
-                                                                 bool& afterWord) noexcept {
-  const bool two = text.size() > 32;
-  const __m256i low = Block(text, 0);
-  const __m256i high = two ? Block(text, 32) : _mm256_setzero_si256();
-  AsciiMasks masks;
-  AddMasks(masks, low, 0);
-  if (two) AddMasks(masks, high, 32);
-  if (masks.unplain != 0) return nullptr;
+// Writes the conversion of the text whose bytes are `low` and `high` (the
+// second block only where `two`) and whose masks are `masks`.
+__attribute__((target("avx2,popcnt"))) inline char* WriteMasked(char* to, __m256i low, __m256i high,
+                                                                bool two, const AsciiMasks& masks,
+                                                                const Shape& shape,
+                                                                bool& afterWord) noexcept {
   const Plan plan = PlanOf(masks, shape, afterWord);
   if (plan.kept == 0) return to;
   afterWord = true;
@@ -122,6 +115,59 @@ __attribute__((target("avx2,popcnt"))) char* WriteShortPlainAvx2(char* to, std::
   to = PackBlock(to, low, bits(keep, 0), bits(plan.flip, 0), bits(joinerAt, 0), joiner);
   if (two)
     to = PackBlock(to, high, bits(keep, 32), bits(plan.flip, 32), bits(joinerAt, 32), joiner);
+  return to;
+}
+
+}  // namespace
+
+// Each block is loaded once, for its masks and its bytes.
+__attribute__((target("avx2,popcnt"))) char* WriteShortPlainAvx2(char* to, std::string_view text,
+                                                                 const Shape& shape,
+                                                                 bool& afterWord) noexcept {
+  const bool two = text.size() > 32;
+  const __m256i low = Block(text, 0);
+  const __m256i high = two ? Block(text, 32) : _mm256_setzero_si256();
+  AsciiMasks masks;
+  AddMasks(masks, low, 0);
+  if (two) AddMasks(masks, high, 32);
+  if (masks.unplain != 0) return nullptr;
+  return WriteMasked(to, low, high, two, masks, shape, afterWord);
+}
+
+__attribute__((target("avx2,popcnt"))) char* WritePlainLinesAvx2(char* to, std::string_view text,
+                                                                 const Shape& shape,
+                                                                 char terminator,
+                                                                 std::size_t& taken) noexcept {
+  // 64 bytes at a time from each line's start, while they lie inside the
+  // text: a line is what comes before the first terminator among them, its
+  // bytes' masks kept and the rest's dropped. No line's end needs finding
+  // first, and nothing is loaded a byte at a time.
+  const __m256i terminators = _mm256_set1_epi8(terminator);
+  std::size_t at = taken;
+  while (text.size() - at >= 64) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data() + at));
+    const __m256i high =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data() + at + 32));
+    const std::uint64_t ends = Bits(_mm256_cmpeq_epi8(low, terminators)) |
+                               (Bits(_mm256_cmpeq_epi8(high, terminators)) << 32);
+    if (ends == 0) break;  // a line of 64 bytes or more
+    const auto length = static_cast<unsigned>(__builtin_ctzll(ends));
+    if (terminator == '\n' && length > 0 && text[at + length - 1] == '\r') break;
+    const std::uint64_t inLine = (std::uint64_t{1} << length) - 1;
+    AsciiMasks masks;
+    AddMasks(masks, low, 0);
+    AddMasks(masks, high, 32);
+    if ((masks.unplain & inLine) != 0) break;
+    masks.upper &= inLine;
+    masks.lower &= inLine;
+    masks.digit &= inLine;
+    masks.unplain = 0;
+    bool afterWord = false;
+    to = WriteMasked(to, low, high, length > 32, masks, shape, afterWord);
+    *to++ = terminator;
+    at += length + 1;
+  }
+  taken = at;
   return to;
 }
 

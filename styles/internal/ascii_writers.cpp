@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "base/append_written.hpp"
 #include "base/kernels.hpp"
@@ -168,6 +169,34 @@ char* WriteIfShortPlain(char* to, std::string_view text, const Shape& shape,
   }
   if (!IsPlainAscii(text)) return nullptr;
   return WritePlainAscii(to, text, shape, afterWord);
+}
+
+char* WritePlainLines(char* to, std::string_view text, const Shape& shape, char terminator,
+                      std::size_t& taken) noexcept {
+#if defined(__x86_64__)
+  using caseconv::kernels::StylesWriter;
+  if (caseconv::kernels::ImplementationOf(caseconv::kernels::ActiveKernel()).styles ==
+      StylesWriter::kAvx2Blocks) {
+    to = WritePlainLinesAvx2(to, text, shape, terminator, taken);
+  }
+#endif
+  // The lines near the text's end, or every line where no kernel serves.
+  while (taken < text.size()) {
+    const std::size_t window = std::min(text.size() - taken, kShortText + 1);
+    const void* const found = std::memchr(text.data() + taken, terminator, window);
+    if (found == nullptr) break;
+    const std::string_view line(
+        text.data() + taken,
+        static_cast<std::size_t>(static_cast<const char*>(found) - (text.data() + taken)));
+    if (terminator == '\n' && !line.empty() && line.back() == '\r') break;
+    bool afterWord = false;
+    char* const end = WriteIfShortPlain(to, line, shape, afterWord);
+    if (end == nullptr) break;
+    to = end;
+    *to++ = terminator;
+    taken += line.size() + 1;
+  }
+  return to;
 }
 
 char* WriteIfShortPlainAffixed(char* to, std::string_view text, const Shape& shape,

@@ -133,6 +133,21 @@ inline bool AppendIfShortPlain(std::string& out, std::string_view text, const Sh
 // and digits bounded by separators.
 void AppendPlainAscii(std::string& out, std::string_view text, const Shape& shape, bool& afterWord);
 
+// Converts the whole lines that `text` holds from its byte `taken` on, each
+// ended by `terminator` and converted alone as WriteIfShortPlain converts a
+// text, each written with its terminator, back to back from `to`, which has
+// room for 2 * text.size() + kStoreSlack bytes. Stops before a line that is
+// longer than kShortText, not plain ASCII, ends in a CR before a '\n'
+// terminator, or has no terminator; `taken` then says where. Returns where
+// the output ends.
+char* WritePlainLines(char* to, std::string_view text, const Shape& shape, char terminator,
+                      std::size_t& taken) noexcept;
+
+// WritePlainLines's lines while 64 bytes from each one's start lie inside
+// the text, with AVX2, for the kernels that choose StylesWriter::kAvx2Blocks.
+char* WritePlainLinesAvx2(char* to, std::string_view text, const Shape& shape, char terminator,
+                          std::size_t& taken) noexcept;
+
 // WriteIfShortPlain for at most 64 bytes with AVX2, for the kernels that
 // choose StylesWriter::kAvx2Blocks (x86-64 only).
 char* WriteShortPlainAvx2(char* to, std::string_view text, const Shape& shape,
