@@ -140,7 +140,7 @@ void LineConverter::ConvertText(std::string_view text) {
     return;
   }
   for (;;) {
-    if (plainLines_ && atLineStart_) text.remove_prefix(ConvertPlainLines(text));
+    if (plainLines_ && atLineStart_) text.remove_prefix(ConvertPlainLinesNow(text));
     const void* const end = std::memchr(text.data(), terminator_, text.size());
     if (end == nullptr) break;
     const auto length = static_cast<std::size_t>(static_cast<const char*>(end) - text.data());
@@ -156,14 +156,40 @@ void LineConverter::ConvertText(std::string_view text) {
 // run of such lines at once: each written by the plain writer where it lies,
 // with its terminator, and no line's bookkeeping in between (a line starts
 // with nothing held, and ends so). The run stops before a line that is
-// long, not plain ASCII, ends in CR or is not complete.
+// long, not plain ASCII, ends in CR or is not complete. A window of the
+// text at a time, so that the room asked for stays small where the first
+// line is not such a line (without resize_and_overwrite, that room is
+// zero-filled first).
 std::size_t LineConverter::ConvertPlainLines(std::string_view text) {
-  std::size_t taken = 0;
-  caseconv::base::AppendWritten(
-      *output_, 2 * text.size() + caseconv::base::kStoreSlack, [&](char* begin, char*) {
-        return styles::internal::WritePlainLines(begin, text, shape_, terminator_, taken);
-      });
-  if (taken != 0) lineStart_ = output_->size();
+  constexpr std::size_t kWindow = std::size_t{1} << 12;
+  std::size_t done = 0;
+  for (std::size_t taken = 1; taken != 0; done += taken) {
+    const std::string_view window = text.substr(done, kWindow);
+    taken = 0;
+    caseconv::base::AppendWritten(
+        *output_, 2 * window.size() + caseconv::base::kStoreSlack, [&](char* begin, char*) {
+          return styles::internal::WritePlainLines(begin, window, shape_, terminator_, taken);
+        });
+  }
+  if (done != 0) lineStart_ = output_->size();
+  return done;
+}
+
+// ConvertPlainLines where the last tries did not come up empty: after one
+// that did, the streaming path converts a line, then two, up to 64, before
+// the next try, so a text of other lines pays for few tries.
+std::size_t LineConverter::ConvertPlainLinesNow(std::string_view text) {
+  if (plainSkip_ != 0) {
+    --plainSkip_;
+    return 0;
+  }
+  const std::size_t taken = ConvertPlainLines(text);
+  if (taken != 0) {
+    plainBackoff_ = 1;
+  } else {
+    plainSkip_ = plainBackoff_;
+    plainBackoff_ = std::min<std::size_t>(2 * plainBackoff_, 64);
+  }
   return taken;
 }
 

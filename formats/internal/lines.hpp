@@ -39,6 +39,7 @@ class LineConverter final : public StreamConverter {
   // Converts the short plain-ASCII lines that `text` starts with, whole;
   // returns how many of its bytes they took.
   std::size_t ConvertPlainLines(std::string_view text);
+  std::size_t ConvertPlainLinesNow(std::string_view text);
   // Converts the rest of the current line and ends it.
   void FinishLine(std::string_view rest, bool terminated);
   void LowerFirstIfKnown(bool lineEnded);
@@ -62,6 +63,8 @@ class LineConverter final : public StreamConverter {
   // straight: a word style without affixes, marks to strip or options the
   // writers do not take.
   bool plainLines_;
+  std::size_t plainSkip_ = 0;     // lines the streaming path takes before the next try
+  std::size_t plainBackoff_ = 1;  // what plainSkip_ becomes after a try that took nothing
   std::string* output_ = nullptr;
   // The start of a code point cut by the last piece's end.
   std::string carried_;

@@ -14,6 +14,14 @@ namespace {
 
 using caseconv::base::kStoreSlack;
 
+#if defined(__x86_64__)
+// Whether the kernel in use writes the styles with AVX2 blocks.
+bool Avx2BlocksActive() noexcept {
+  return caseconv::kernels::ImplementationOf(caseconv::kernels::ActiveKernel()).styles ==
+         caseconv::kernels::StylesWriter::kAvx2Blocks;
+}
+#endif
+
 constexpr std::array<std::uint8_t, 256> kAsciiAlnum = [] {
   std::array<std::uint8_t, 256> bits{};
   for (std::size_t c = 'A'; c <= 'Z'; ++c) bits[c] = kAsciiUpper;
@@ -154,11 +162,7 @@ char* WriteIfShortPlain(char* to, std::string_view text, const Shape& shape,
                         bool& afterWord) noexcept {
   if (text.size() <= 64) {
 #if defined(__x86_64__)
-    using caseconv::kernels::StylesWriter;
-    if (caseconv::kernels::ImplementationOf(caseconv::kernels::ActiveKernel()).styles ==
-        StylesWriter::kAvx2Blocks) {
-      return WriteShortPlainAvx2(to, text, shape, afterWord);
-    }
+    if (Avx2BlocksActive()) return WriteShortPlainAvx2(to, text, shape, afterWord);
 #endif
     const AsciiMasks masks = MasksByByte(text);
     if (masks.unplain != 0) return nullptr;
@@ -174,11 +178,7 @@ char* WriteIfShortPlain(char* to, std::string_view text, const Shape& shape,
 char* WritePlainLines(char* to, std::string_view text, const Shape& shape, char terminator,
                       std::size_t& taken) noexcept {
 #if defined(__x86_64__)
-  using caseconv::kernels::StylesWriter;
-  if (caseconv::kernels::ImplementationOf(caseconv::kernels::ActiveKernel()).styles ==
-      StylesWriter::kAvx2Blocks) {
-    to = WritePlainLinesAvx2(to, text, shape, terminator, taken);
-  }
+  if (Avx2BlocksActive()) to = WritePlainLinesAvx2(to, text, shape, terminator, taken);
 #endif
   // The lines near the text's end, or every line where no kernel serves.
   while (taken < text.size()) {
