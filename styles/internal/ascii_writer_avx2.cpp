@@ -92,10 +92,9 @@ __attribute__((target("avx2,popcnt"))) inline char* PackBlockInserting(char* to,
 
 // Writes the conversion of the text whose bytes are `low` and `high` (the
 // second block only where `two`) and whose masks are `masks`.
-__attribute__((target("avx2,popcnt"))) inline char* WriteMasked(char* to, __m256i low, __m256i high,
-                                                                bool two, const AsciiMasks& masks,
-                                                                const Shape& shape,
-                                                                bool& afterWord) noexcept {
+__attribute__((target("avx2,popcnt"), always_inline)) inline char* WriteMasked(
+    char* to, __m256i low, __m256i high, bool two, const AsciiMasks& masks, const Shape& shape,
+    bool& afterWord) noexcept {
   const Plan plan = PlanOf(masks, shape, afterWord);
   if (plan.kept == 0) return to;
   afterWord = true;
