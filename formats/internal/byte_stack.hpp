@@ -12,7 +12,7 @@
 #include <memory>
 #include <string_view>
 
-#include "base/uninitialized_bytes.hpp"
+#include "base/unique_for_overwrite.hpp"
 
 namespace formats::internal {
 

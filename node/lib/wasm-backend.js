@@ -11,42 +11,47 @@ function makeWasmBackend(m) {
   const encoder = new TextEncoder();
   // A byte order mark is text like any other here: JSON texts keep theirs.
   const decoder = new TextDecoder('utf-8', { ignoreBOM: true });
+  // Room for input in WebAssembly memory, and a view of it, made again
+  // where the room moved or memory grew.
   let room = 0;
   let input = 0;
   let heap = null;
   let inputView = null;
-  const convertText = (handle, text) => {
-    if (text.length * 3 > room) {
-      room = Math.max(256, text.length * 3);
+  const inputRoom = (size) => {
+    if (size > room) {
+      room = Math.max(256, size);
       input = m._caseconv_input(room);
       heap = null;
     }
-    // Memory that grew is a new buffer: the views are made again.
     if (heap !== m.HEAPU8) {
       heap = m.HEAPU8;
       inputView = heap.subarray(input, input + room);
     }
-    const size = m._caseconv_convert(handle, encoder.encodeInto(text, inputView).written);
-    if (heap !== m.HEAPU8) {
-      heap = m.HEAPU8;
-      inputView = heap.subarray(input, input + room);
-    }
+    return inputView;
+  };
+  const writeInput = (bytes) => {
+    inputRoom(bytes.length).set(bytes);
+    return bytes.length;
+  };
+  const convertText = (handle, text) => {
+    const size = m._caseconv_convert(handle, encoder.encodeInto(text, inputRoom(text.length * 3)).written);
     const at = m._caseconv_output();
+    const out = m.HEAPU8;
     if (size <= 32) {
-      let out = '';
+      let ascii = '';
       for (let i = at; i < at + size; ++i) {
-        const byte = heap[i];
-        if (byte >= 0x80) return decoder.decode(heap.subarray(at, at + size));
-        out += String.fromCharCode(byte);
+        const byte = out[i];
+        if (byte >= 0x80) return decoder.decode(out.subarray(at, at + size));
+        ascii += String.fromCharCode(byte);
       }
-      return out;
+      return ascii;
     }
-    return decoder.decode(heap.subarray(at, at + size));
+    return decoder.decode(out.subarray(at, at + size));
   };
   const wellFormed = (text) => (text.isWellFormed === undefined || text.isWellFormed() ? text : text.toWellFormed());
-  const copy = (view) => view.slice();
-  const outcome = (result, bytes) => {
-    if (bytes) result[0] = copy(result[0]);
+  // A stream's output is a view of WebAssembly memory: copied out at once.
+  const copied = (result) => {
+    result[0] = result[0].slice();
     return result;
   };
   const latin1 = (bytes) => {
@@ -71,10 +76,7 @@ function makeWasmBackend(m) {
       const bytes = binary ? input : encoder.encode(input);
       const format = m.jsonFormat(ndjson, depth, exclude.map(wellFormed), stopPaths.map(wellFormed));
       try {
-        const at = m._caseconv_input(bytes.length);
-        room = 0; // the input's room moved
-        m.HEAPU8.set(bytes, at);
-        const size = m._caseconv_json(handle, format, bytes.length);
+        const size = m._caseconv_json(handle, format, writeInput(bytes));
         const out = m._caseconv_output();
         const view = m.HEAPU8.subarray(out, out + size);
         const [kind, message] = m.lastReport();
@@ -85,13 +87,8 @@ function makeWasmBackend(m) {
     },
     streamNew: (handle, ndjson, depth, exclude, stopPaths) =>
       m.streamNew(handle, ndjson, depth, exclude.map(wellFormed), stopPaths.map(wellFormed)),
-    streamFeed: (stream, bytes) => {
-      const at = m._caseconv_input(bytes.length);
-      room = 0; // the input's room moved
-      m.HEAPU8.set(bytes, at);
-      return outcome(m.streamFeed(stream, bytes.length), true);
-    },
-    streamFinish: (stream) => outcome(m.streamFinish(stream), true),
+    streamFeed: (stream, bytes) => copied(m.streamFeed(stream, writeInput(bytes))),
+    streamFinish: (stream) => copied(m.streamFinish(stream)),
     walkNew: (handle, depth, exclude, stopPaths) =>
       m.walkNew(handle, depth, exclude.map(wellFormed), stopPaths.map(wellFormed)),
     walkBegin: (walk, isArray, index) => m.walkBegin(walk, isArray, index),
@@ -102,7 +99,6 @@ function makeWasmBackend(m) {
       return written === read ? key : written;
     },
     walkCollision: (walk) => m.walkCollision(walk),
-    walkKeepsAll: (walk) => m.walkKeepsAll(walk),
     walkContext: (walk) => latin1(m.walkContext(walk)),
     free: (handle) => m.free(handle),
     isBuffer: (value) => typeof Buffer !== 'undefined' && Buffer.isBuffer(value),

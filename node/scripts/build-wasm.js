@@ -15,7 +15,7 @@ const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { sources, root } = require('./sources.js');
+const { sources, headers, root } = require('./sources.js');
 
 const here = path.resolve(__dirname, '..');
 const objects = path.join(here, 'build', 'wasm');
@@ -39,24 +39,7 @@ function run(args) {
 
 const flags = ['-std=c++20', '-O3', '-msimd128', '-I', root, '-Wall', '-Wextra'];
 const inputs = [path.join(here, 'src', 'wasm.cpp'), ...sources()];
-const newestHeader = Math.max(0, ...walkHeaders(root).map((h) => fs.statSync(h).mtimeMs));
-
-function walkHeaders(top) {
-  const found = [];
-  for (const folder of ['str', 'styles', 'formats', 'objects', 'base', 'unicode']) {
-    const start = path.join(top, folder);
-    if (!fs.existsSync(start)) continue;
-    const walk = (dir) => {
-      for (const entry of fs.readdirSync(dir, { withFileTypes: true })) {
-        const full = path.join(dir, entry.name);
-        if (entry.isDirectory()) walk(full);
-        else if (entry.name.endsWith('.hpp')) found.push(full);
-      }
-    };
-    walk(start);
-  }
-  return found;
-}
+const newestHeader = Math.max(0, ...headers().map((h) => fs.statSync(h).mtimeMs));
 
 const compiled = inputs.map((source) => {
   const object = path.join(objects, path.relative(path.dirname(root), source).replace(/[\\/]/g, '_') + '.o');

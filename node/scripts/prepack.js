@@ -17,20 +17,11 @@ fs.rmSync(native, { recursive: true, force: true });
 const built = spawnSync(process.execPath, [path.join(__dirname, 'build-wasm.js')], { stdio: 'inherit' });
 if (built.status !== 0) process.exit(1);
 
-const wanted = (name) => name.endsWith('.cpp') || name.endsWith('.hpp');
-for (const folder of ['str', 'styles', 'formats', 'objects', 'base', 'unicode']) {
-  const copy = (from, to) => {
-    for (const entry of fs.readdirSync(from, { withFileTypes: true })) {
-      const source = path.join(from, entry.name);
-      const target = path.join(to, entry.name);
-      if (entry.isDirectory()) {
-        copy(source, target);
-      } else if (wanted(entry.name) && !(folder === 'unicode' && entry.name.endsWith('.cpp'))) {
-        fs.mkdirSync(to, { recursive: true });
-        fs.copyFileSync(source, target);
-      }
-    }
-  };
-  copy(path.join(repository, folder), path.join(native, folder));
+// What the library builds from: its sources and headers, and the tables.
+const { folders, tables, filesUnder } = require('./sources.js');
+for (const file of [...filesUnder(repository, folders, '.cpp'), ...filesUnder(repository, [...folders, tables], '.hpp')]) {
+  const target = path.join(native, path.relative(repository, file));
+  fs.mkdirSync(path.dirname(target), { recursive: true });
+  fs.copyFileSync(file, target);
 }
 fs.copyFileSync(path.join(repository, 'LICENSE'), path.join(here, 'LICENSE'));

@@ -12,20 +12,29 @@ const root = fs.existsSync(packed) ? packed : path.resolve(here, '..');
 // The folders of the library; they hold nothing else.
 const folders = ['str', 'styles', 'formats', 'objects', 'base'];
 
-function sources() {
+// The generated Unicode tables: headers only.
+const tables = 'unicode';
+
+// The files under `top`'s `names` folders whose names end in `ending`.
+function filesUnder(top, names, ending) {
   const found = [];
   const walk = (folder) => {
     for (const entry of fs.readdirSync(folder, { withFileTypes: true })) {
       const full = path.join(folder, entry.name);
       if (entry.isDirectory()) walk(full);
-      else if (entry.name.endsWith('.cpp')) found.push(full);
+      else if (entry.name.endsWith(ending)) found.push(full);
     }
   };
-  for (const folder of folders) walk(path.join(root, folder));
+  for (const name of names) {
+    if (fs.existsSync(path.join(top, name))) walk(path.join(top, name));
+  }
   return found.sort();
 }
 
-module.exports = { root, folders, sources };
+const sources = () => filesUnder(root, folders, '.cpp');
+const headers = () => filesUnder(root, [...folders, tables], '.hpp');
+
+module.exports = { root, folders, tables, filesUnder, sources, headers };
 
 if (require.main === module) {
   const relative = (p) => path.relative(here, p).split(path.sep).join('/');

@@ -249,22 +249,27 @@ napi_value Prepare(napi_env env, napi_callback_info info) {
   });
 }
 
+// The conversion of `text` in the scratch space: short plain names by the
+// fast writers, anything else appended.
+std::string_view Converted(const formats::Conversion& conversion, std::string_view text,
+                           Scratch& scratch) {
+  const std::size_t room = formats::Conversion::WriteRoom(text.size());
+  if (scratch.out.size() < room) scratch.out.resize(room);
+  if (const char* end = conversion.WriteShort(scratch.out.data(), text)) {
+    return {scratch.out.data(), static_cast<std::size_t>(end - scratch.out.data())};
+  }
+  scratch.out.clear();
+  conversion.AppendTo(scratch.out, text);
+  return scratch.out;
+}
+
 // convert(conversion, text)
 napi_value Convert(napi_env env, napi_callback_info info) {
   return Guarded(env, [&] {
     const Call call(env, info, 2);
-    const auto& conversion = call.External<formats::Conversion>(0);
     Scratch& scratch = *call.scratch;
-    const std::string_view text = call.Text(1, scratch.in);
-    const std::size_t room = formats::Conversion::WriteRoom(text.size());
-    if (scratch.out.size() < room) scratch.out.resize(room);
-    if (const char* end = conversion.WriteShort(scratch.out.data(), text)) {
-      return StringOf(env,
-                      {scratch.out.data(), static_cast<std::size_t>(end - scratch.out.data())});
-    }
-    scratch.out.clear();
-    conversion.AppendTo(scratch.out, text);
-    return StringOf(env, scratch.out);
+    return StringOf(
+        env, Converted(call.External<formats::Conversion>(0), call.Text(1, scratch.in), scratch));
   });
 }
 
@@ -273,13 +278,10 @@ napi_value Convert(napi_env env, napi_callback_info info) {
 napi_value Key(napi_env env, napi_callback_info info) {
   return Guarded(env, [&] {
     const Call call(env, info, 2);
-    const auto& conversion = call.External<formats::Conversion>(0);
     Scratch& scratch = *call.scratch;
     const std::string_view key = call.Text(1, scratch.in);
-    scratch.out.clear();
-    conversion.AppendTo(scratch.out, key);
-    if (scratch.out == key) return call.args[1];
-    return StringOf(env, scratch.out);
+    const std::string_view written = Converted(call.External<formats::Conversion>(0), key, scratch);
+    return written == key ? call.args[1] : StringOf(env, written);
   });
 }
 
@@ -473,16 +475,6 @@ napi_value WalkCollision(napi_env env, napi_callback_info info) {
   });
 }
 
-// walkKeepsAll(walk): whether every key inside what is open is kept.
-napi_value WalkKeepsAll(napi_env env, napi_callback_info info) {
-  return Guarded(env, [&] {
-    const Call call(env, info, 1);
-    napi_value value;
-    Check(napi_get_boolean(env, call.External<Walk>(0).walk.KeepsEveryKey(), &value));
-    return value;
-  });
-}
-
 // walkContext(walk): the context key, each byte a character of the string.
 napi_value WalkContext(napi_env env, napi_callback_info info) {
   return Guarded(env, [&] {
@@ -515,7 +507,6 @@ constexpr Export kExports[] = {
     {"walkEnd", WalkEnd},
     {"walkKey", WalkKey},
     {"walkCollision", WalkCollision},
-    {"walkKeepsAll", WalkKeepsAll},
     {"walkContext", WalkContext},
 };
 

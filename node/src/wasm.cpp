@@ -168,12 +168,6 @@ val Prepare(std::string style, val affixes, bool separateNumbers, val joiner, va
   return val(Keep(std::make_unique<Conversion>(std::move(*conversion))));
 }
 
-std::string Convert(std::uint32_t handle, const std::string& text) {
-  std::string& out = Out();
-  Held<Conversion>(handle).conversion.AppendTo(out, text);
-  return out;
-}
-
 val Words(std::uint32_t handle, const std::string& text) {
   val words = val::array();
   for (const std::string_view word :
@@ -279,8 +273,6 @@ std::string WalkCollision(std::uint32_t handle) {
   return collision ? collision->Describe() : std::string();
 }
 
-bool WalkKeepsAll(std::uint32_t handle) { return Held<Walk>(handle).walk.KeepsEveryKey(); }
-
 // The context key as bytes (JavaScript makes a string of them).
 val WalkContext(std::uint32_t handle) {
   static std::string context;
@@ -354,7 +346,6 @@ EMSCRIPTEN_KEEPALIVE const char* caseconv_output() { return output; }
 
 EMSCRIPTEN_BINDINGS(caseconv) {
   emscripten::function("prepare", &Prepare);
-  emscripten::function("convert", &Convert);
   emscripten::function("words", &Words);
   emscripten::function("jsonFormat", &JsonFormatNew);
   emscripten::function("lastReport", &LastReport);
@@ -366,7 +357,6 @@ EMSCRIPTEN_BINDINGS(caseconv) {
   emscripten::function("walkEnd", &WalkEnd);
   emscripten::function("walkKey", &WalkKey);
   emscripten::function("walkCollision", &WalkCollision);
-  emscripten::function("walkKeepsAll", &WalkKeepsAll);
   emscripten::function("walkContext", &WalkContext);
   emscripten::function("free", &Free);
   emscripten::function("names", &Names);

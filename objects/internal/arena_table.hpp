@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/uninitialized_bytes.hpp"
+#include "base/unique_for_overwrite.hpp"
 #include "objects/internal/hash.hpp"
 
 namespace objects::internal {
