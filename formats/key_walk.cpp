@@ -175,7 +175,7 @@ class KeyWalkState {
     CacheSlots::Slot* const slot = !set[0].used   ? &set[0]
                                    : !set[1].used ? &set[1]
                                                   : &set[(keyHash >> 32) & 1];
-    slot->Fill(key, written_, hash);
+    cache_.Fill(slot, keyHash, key, written_, hash);
     return written_;
   }
 

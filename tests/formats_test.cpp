@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "each_kernel.hpp"
@@ -205,6 +207,99 @@ TEST_P(EachLineByKernel, ConvertsAsItsStyleConvertsItAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, EachLineByKernel, testing_support::kEveryKernel,
                          testing_support::KernelTestName);
+
+// Compact JSON is read a token at a time where whole tokens lie well inside
+// a piece, and a byte at a time elsewhere: long texts of every kind of
+// token, with faults and collisions among them, must give the same output
+// and the same reports (each with its place) whole, in random pieces and a
+// byte at a time (which never takes the token path).
+TEST(Formats, CompactJsonConvertsAsItDoesAByteAtATime) {
+  std::uint32_t seed = 28;
+  const auto random = [&seed](std::uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  const std::vector<std::string> keys = {
+      "user_id", "userId", "http_url", "a", "", "x_y_z_w", "created_at_time_zone_name_long",
+      "a_key_long_enough_to_pass_thirty_two_bytes", std::string(70, 'k'), "caf\u00e9_x",
+      "cafÃ©_x", "tab\tkey", "USER_ID"};
+  const std::vector<std::string> scalars = {
+      "0", "-0", "7", "-123456", "3.25", "-0.5e10", "1E+2", "6.02e-23", "99999999999999999999",
+      "true", "false", "null", "\"\"", "\"plain text\"", "\"esc\\\"aped\"",
+      "\"â¬ uro\"", "\"a string long enough to pass sixty-four bytes of text, to be sure\""};
+  // Faults, now and then: each is where the token path must stop.
+  const std::vector<std::string> faults = {"01", "1.", "1e", "-", "tru", "nul", "\"\x01\"",
+                                           "\"\\q\"", "\"\xff\"", "[1,]", "{\"a\"1}", "1 2",
+                                           "{\"a\":1,}", "+1", "\"\\ud800\"", "[1}",
+                                           "{\"a\":[]]"};
+  std::function<void(std::string&, int)> value = [&](std::string& text, int depth) {
+    const std::uint32_t roll = random(20);
+    if (roll == 0 && depth > 0) {
+      text += faults[random(static_cast<std::uint32_t>(faults.size()))];
+    } else if (roll < 4 && depth < 4) {
+      text += '{';
+      const std::uint32_t members = random(12);
+      for (std::uint32_t m = 0; m < members; ++m) {
+        if (m != 0) text += random(30) == 0 ? ", " : ",";
+        text += '"' + keys[random(static_cast<std::uint32_t>(keys.size()))] + "\":";
+        value(text, depth + 1);
+      }
+      text += '}';
+    } else if (roll < 6 && depth < 4) {
+      text += '[';
+      const std::uint32_t elements = random(6);
+      for (std::uint32_t e = 0; e < elements; ++e) {
+        if (e != 0) text += ',';
+        value(text, depth + 1);
+      }
+      text += ']';
+    } else {
+      text += scalars[random(static_cast<std::uint32_t>(scalars.size()))];
+    }
+  };
+  const formats::Conversion camel(Style::kCamel);
+  formats::JsonKeys byDepth;
+  byDepth.rules.depth = 2;
+  for (const bool ndjson : {false, true}) {
+    for (const formats::JsonKeys& base : {formats::JsonKeys{}, byDepth}) {
+      formats::JsonKeys format = base;
+      format.ndjson = ndjson;
+      for (int round = 0; round < 40; ++round) {
+        std::string text;
+        for (int record = 0; record < 30; ++record) {
+          text += '{';
+          for (int m = 0; m < 20; ++m) {
+            if (m != 0) text += ',';
+            text += '"' + keys[random(static_cast<std::uint32_t>(keys.size()))] + "\":";
+            value(text, 1);
+          }
+          text += ndjson ? "}\n" : "}\n ";
+        }
+        const auto run = [&](const std::function<std::size_t()>& pieceSize) {
+          const auto converter = formats::MakeConverter(camel, format);
+          std::string out;
+          std::vector<std::string> reports;
+          bool ok = true;
+          for (std::size_t at = 0; at < text.size() && ok;) {
+            const std::size_t size = std::min(pieceSize(), text.size() - at);
+            ok = converter->Feed(std::string_view(text).substr(at, size), out);
+            if (!ok) out.append(text, at + size);
+            at += size;
+          }
+          if (ok) ok = converter->Finish(out);
+          for (const formats::Report& report : converter->TakeReports()) {
+            reports.push_back(report.Place() + ": " + report.Message());
+          }
+          return std::make_tuple(ok, out, reports);
+        };
+        const auto whole = run([&] { return text.size(); });
+        EXPECT_EQ(run([] { return std::size_t{1}; }), whole) << text;
+        EXPECT_EQ(run([&] { return std::size_t{1} + random(200); }), whole) << text;
+        EXPECT_FALSE(std::get<2>(whole).empty());  // faults and collisions were met
+      }
+    }
+  }
+}
 
 TEST(Formats, TheKeyWalkTellsItsHostWhatItNeeds) {
   formats::KeyRules rules;

@@ -39,6 +39,19 @@ namespace formats::internal {
   }
 }
 
+// Copies `size` bytes 32 at a time, so 31 bytes past the end of `from` may
+// be read and past the end of `to` written: no branch on a short run's size.
+[[gnu::always_inline]] inline void CopyWords(char* to, const char* from,
+                                             std::size_t size) noexcept {
+  std::size_t at = 0;
+  do {
+    std::array<std::uint64_t, 4> words;
+    std::memcpy(words.data(), from + at, sizeof words);
+    std::memcpy(to + at, words.data(), sizeof words);
+    at += sizeof words;
+  } while (at < size);
+}
+
 // Copies `size` bytes: a short run with CopyShort, a long one with memcpy.
 [[gnu::always_inline]] inline void CopyBytes(char* to, const char* from,
                                              std::size_t size) noexcept {
@@ -62,6 +75,16 @@ class ByteStack {
     Copy(first);
     Copy(second);
   }
+  // The same with CopyWords: 31 bytes past the end of each may be read.
+  [[gnu::always_inline]] void pushWords(std::string_view first, std::string_view second) {
+    if (capacity_ - size_ < first.size() + second.size() + kWordsSlack) {
+      Grow(first.size() + second.size() + kWordsSlack);
+    }
+    CopyWords(data_.get() + size_, first.data(), first.size());
+    size_ += first.size();
+    CopyWords(data_.get() + size_, second.data(), second.size());
+    size_ += second.size();
+  }
 
  private:
   [[gnu::always_inline]] void Copy(std::string_view bytes) noexcept {
@@ -77,6 +100,8 @@ class ByteStack {
     data_ = std::move(data);
     capacity_ = capacity;
   }
+
+  static constexpr std::size_t kWordsSlack = 32;
 
   std::unique_ptr<char[]> data_;
   std::size_t size_ = 0;

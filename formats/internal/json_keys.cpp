@@ -75,7 +75,8 @@ constexpr unsigned char kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
 // Where the plain run of a string that starts at bytes[i] ends: sixteen
 // bytes at a time (eight without SSE2) while none is a quote, a backslash,
 // a control character or above ASCII.
-std::size_t PlainRunEnd(const unsigned char* bytes, std::size_t i, std::size_t n) noexcept {
+[[gnu::always_inline]] inline std::size_t PlainRunEnd(const unsigned char* bytes, std::size_t i,
+                                                    std::size_t n) noexcept {
 #if defined(__SSE2__)
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i backslash = _mm_set1_epi8('\\');
@@ -107,7 +108,8 @@ std::size_t PlainRunEnd(const unsigned char* bytes, std::size_t i, std::size_t n
 
 // Where the run of digits that starts at bytes[i] ends: sixteen bytes at
 // a time with SSE2, else a byte at a time.
-std::size_t DigitRunEnd(const unsigned char* bytes, std::size_t i, std::size_t n) noexcept {
+[[gnu::always_inline]] inline std::size_t DigitRunEnd(const unsigned char* bytes, std::size_t i,
+                                                    std::size_t n) noexcept {
 #if defined(__SSE2__)
   const __m128i zero = _mm_set1_epi8('0');
   const __m128i nine = _mm_set1_epi8(9);
@@ -549,8 +551,41 @@ void JsonKeyConverter::EndKey(std::string_view lead, std::string_view raw, std::
   const std::string_view written = std::string_view(out).substr(start);
   const std::uint64_t hash = QuickHash(written);
   slot = !set[0].used ? &set[0] : !set[1].used ? &set[1] : &set[(keyHash >> 32) & 1];
-  slot->Fill(raw, written, hash);
+  cache_.Fill(slot, keyHash, raw, written, hash);
   RecordKey(raw, written, hash, false, piece, at);
+}
+
+[[gnu::always_inline]] inline bool JsonKeyConverter::EndCachedKey(std::string_view lead,
+                                                                 std::string_view raw,
+                                                                 std::string_view piece,
+                                                                 std::size_t at,
+                                                                 std::string& out) {
+  // Words of the key past its end are read (kWordsBytes of them lie in
+  // kPaddedBytes), and those of the slot past its written form: both stay
+  // in bounds for a written form this long.
+  constexpr std::size_t kWrittenWords = kCachedWrittenBytes;
+  static_assert(kWordsBytes <= kPaddedBytes &&
+                kWordsBytes + kWrittenWords + 31 <= CacheSlots::kKeyBytes + CacheSlots::kWrittenBytes);
+  if (!convertsEveryKey_ || check_ || raw.size() > kWordsBytes) return false;
+  const std::uint64_t keyHash = QuickHashOfWords(raw.data(), raw.size());
+  CacheSlots::Slot* const set = cache_.SetOf(keyHash);
+  const CacheSlots::Slot* const slot = cache_.TaggedIn(set, keyHash);
+  if (slot == nullptr || !slot->used || slot->rawSize != raw.size() ||
+      !SameWords(slot->bytes, raw.data(), raw.size()) || slot->writtenSize > kWrittenWords) {
+    return false;
+  }
+  const std::string_view written = slot->Written();
+  // What came before the key and its written form, a word run each (the
+  // lead's last words read into the key).
+  caseconv::base::AppendWritten(out, lead.size() + written.size() + 32, [&](char* begin, char*) {
+    CopyWords(begin, lead.data(), lead.size());
+    CopyWords(begin + lead.size(), written.data(), written.size());
+    return begin + lead.size() + written.size();
+  });
+  if (!keys_.RecordPadded(raw, written, slot->writtenHash, earlier_)) {
+    ReportCollision(raw, written, piece, at);
+  }
+  return true;
 }
 
 bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
@@ -766,6 +801,113 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
     return true;
   };
 
+  // Compact JSON in the middle of a piece, from a key's first byte on:
+  // keys, values and the punctuation between them are read in one loop,
+  // each token where it lies whole, with no trip through the state switch.
+  // It reads only what is plainly well-formed (no white space, escape,
+  // byte above ASCII or control character, and every token ending well
+  // before the piece does) and stops at a token's start, in the state the
+  // loop below would be in there, for it to read the rest: the faults, and
+  // where they are, stay the loop's.
+  const auto readCompact = [&]() __attribute__((always_inline)) {
+    // Tokens that start this far before the piece's end are read here;
+    // none is read past the end, and a key's bytes may be loaded whole.
+    constexpr std::size_t kMargin = kPaddedBytes;
+    for (;;) {
+      // A key's first byte: state kKeyString, its quote at keyStart_. Every
+      // scan stops by `limit`, past which kMargin / 2 bytes still lie.
+      if (n - i < kMargin) return;
+      const std::size_t limit = n - kMargin / 2;
+      const std::size_t keyEnd = PlainRunEnd(bytes, i, limit);
+      if (bytes[keyEnd] != '"') return;
+      const std::string_view lead(piece.data() + copyFrom, keyFrom - copyFrom);
+      const std::string_view raw(piece.data() + keyFrom, keyEnd - keyFrom);
+      if (!EndCachedKey(lead, raw, piece, keyStart_, out)) EndKey(lead, raw, piece, keyStart_, out);
+      copyFrom = keyEnd;
+      i = keyEnd + 1;
+      state = State::kColon;
+      if (bytes[i] != ':') return;
+      ++i;
+      state = State::kValue;
+      // A value's first byte at bytes[i]; the loop leaves with state kValue
+      // (or kValueOrEnd) where it does not read the value whole.
+      for (;;) {
+        if (n - i < kMargin) return;
+        const std::size_t valueLimit = n - kMargin / 2;
+        const unsigned char c = bytes[i];
+        std::size_t end = i;  // past the value, where it is read whole
+        if (c == '"') {
+          end = PlainRunEnd(bytes, i + 1, valueLimit);
+          if (bytes[end] != '"') return;
+          ++end;
+        } else if (c == '-' || IsDigit(c)) {
+          end += c == '-' ? 1 : 0;
+          if (bytes[end] == '0') {
+            ++end;
+          } else if (bytes[end] >= '1' && bytes[end] <= '9') {
+            end = DigitRunEnd(bytes, end + 1, valueLimit);
+          } else {
+            return;
+          }
+          if (bytes[end] == '.' && IsDigit(bytes[end + 1])) {
+            end = DigitRunEnd(bytes, end + 2, valueLimit);
+          }
+          if (bytes[end] == 'e' || bytes[end] == 'E') {
+            const std::size_t sign = bytes[end + 1] == '+' || bytes[end + 1] == '-' ? 1 : 0;
+            if (!IsDigit(bytes[end + 1 + sign])) return;
+            end = DigitRunEnd(bytes, end + 2 + sign, valueLimit);
+          }
+          // One that runs to the limit, or goes on as no number may.
+          if (end >= valueLimit || IsDigit(bytes[end]) || bytes[end] == '.' ||
+              bytes[end] == 'e' || bytes[end] == 'E') {
+            return;
+          }
+        } else if (c == 't' || c == 'f' || c == 'n') {
+          const std::string_view word = c == 't' ? "true" : c == 'f' ? "false" : "null";
+          if (std::memcmp(bytes + i, word.data(), word.size()) != 0) return;
+          end += word.size();
+        } else if (c == '{') {
+          OpenContainer('o');
+          state = State::kKeyOrEnd;
+          ++i;
+          if (bytes[i] != '"') return;
+          beginKey();
+          break;
+        } else if (c == '[') {
+          OpenContainer('a');
+          state = State::kValueOrEnd;
+          ++i;
+          continue;
+        } else {
+          return;
+        }
+        i = end;
+        // A value ended: the ends of the containers that close here, then a
+        // ',' and the next key or value.
+        for (;;) {
+          if (open_.empty()) {
+            valueDone();
+            return;
+          }
+          state = State::kAfterValue;
+          if (n - i < kMargin / 2) return;
+          if (bytes[i] != (open_.back() == 'o' ? '}' : ']')) break;
+          CloseContainer();
+          ++i;
+        }
+        if (bytes[i] != ',') return;
+        ++i;
+        if (open_.back() == 'o') {
+          state = State::kKey;
+          if (bytes[i] != '"') return;
+          beginKey();
+          break;
+        }
+        state = State::kValue;
+      }
+    }
+  };
+
   // A UTF-8 byte order mark at the very start, which spreadsheets and
   // editors write, is copied and read past.
   while (bomMatched_ < 3 && i < n) {
@@ -815,6 +957,10 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
         }
         break;
       case State::kKeyString: {
+        if (i == keyFrom && key_.empty() && !keyPlaced_) {
+          readCompact();
+          if (state != State::kKeyString || i != keyFrom) break;
+        }
         if (!scanString(true)) return false;
         if (i == n) break;
         // A key read in one piece is used where it lies.

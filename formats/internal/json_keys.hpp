@@ -56,6 +56,14 @@ class JsonKeyConverter final : public StreamConverter {
   // still to be copied) and its bytes as written.
   void EndKey(std::string_view lead, std::string_view raw, std::string_view piece, std::size_t at,
               std::string& out);
+  // EndKey for a short key found in the cache, where kPaddedBytes bytes
+  // from the start of `raw` may be read (`lead` lies just before it); false,
+  // having done nothing, for any other key (or a written form longer than
+  // kCachedWrittenBytes).
+  static constexpr std::size_t kPaddedBytes = 64;
+  static constexpr std::size_t kCachedWrittenBytes = 64;
+  bool EndCachedKey(std::string_view lead, std::string_view raw, std::string_view piece,
+                    std::size_t at, std::string& out);
   // A key that the rules may keep as it is; false if they do not.
   bool KeptByRules(std::string_view lead, std::string_view raw, std::string_view decoded,
                    std::string_view piece, std::size_t at, std::string& out);

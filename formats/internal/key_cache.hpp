@@ -49,10 +49,40 @@ struct CacheSlots {
   // thousand names of a payload in a quarter of the sets, thrashing).
   // Made on first use, so a cache never used costs nothing.
   Slot* SetOf(std::uint64_t keyHash) {
-    if (slots_.empty()) slots_.resize(kSlots);
-    return &slots_[(keyHash >> (64 - kSetBits)) * 2];
+    if (slots_.empty()) {
+      slots_.resize(kSlots);
+      tags_.resize(kSlots);
+    }
+    return &slots_[SetIndex(keyHash) * 2];
+  }
+  // The slot of the set SetOf gives that may hold the key: the one whose
+  // tag is the key's (its bytes still to be compared), else null. The tags
+  // lie apart from the slots, a few kilobytes that stay in the nearest
+  // cache, so a look-up reads one slot, not both.
+  [[nodiscard]] const Slot* TaggedIn(const Slot* set, std::uint64_t keyHash) const noexcept {
+    const std::uint16_t* const tags = &tags_[SetIndex(keyHash) * 2];
+    const std::uint16_t tag = TagOf(keyHash);
+    return tags[0] == tag ? &set[0] : tags[1] == tag ? &set[1] : nullptr;
+  }
+  // Fills `slot`, of the set of `keyHash`, as Slot::Fill does.
+  void Fill(Slot* slot, std::uint64_t keyHash, std::string_view raw, std::string_view written,
+            std::uint64_t writtenHash) noexcept {
+    slot->Fill(raw, written, writtenHash);
+    tags_[static_cast<std::size_t>(slot - slots_.data())] = TagOf(keyHash);
   }
 
+ private:
+  static std::size_t SetIndex(std::uint64_t keyHash) noexcept {
+    return static_cast<std::size_t>(keyHash >> (64 - kSetBits));
+  }
+  // Bits of the hash apart from those that choose the set.
+  static std::uint16_t TagOf(std::uint64_t keyHash) noexcept {
+    return static_cast<std::uint16_t>(keyHash >> 36);
+  }
+
+  std::vector<std::uint16_t> tags_;
+
+ public:
   std::vector<Slot> slots_;
 };
 

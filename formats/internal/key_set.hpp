@@ -52,16 +52,12 @@ class KeySet {
   // in `earlier`. Inline for most keys, new to a small object.
   [[gnu::always_inline]] bool Record(std::string_view original, std::string_view written,
                                      std::uint64_t hash, std::string& earlier) {
-    OpenObject& object = objects_.back();
-    const std::uint64_t bit = std::uint64_t{1} << (hash >> 58);
-    if (object.index != nullptr || object.keys >= kScannedKeys || (object.seen & bit) != 0) {
-      return RecordSlowly(original, written, hash, earlier);
-    }
-    ++object.keys;
-    object.seen |= bit;
-    entries_.push_back({hash, bytes_.size(), written.size(), original.size()});
-    bytes_.push(written, original);
-    return true;
+    return RecordBy<false>(original, written, hash, earlier);
+  }
+  // The same, where 31 bytes past the end of each form may be read.
+  [[gnu::always_inline]] bool RecordPadded(std::string_view original, std::string_view written,
+                                           std::uint64_t hash, std::string& earlier) {
+    return RecordBy<true>(original, written, hash, earlier);
   }
 
   // Written forms longer than this are long keys: Record never sees them
@@ -118,6 +114,24 @@ class KeySet {
     std::size_t originalSize;
   };
 
+  template <bool kPadded>
+  [[gnu::always_inline]] bool RecordBy(std::string_view original, std::string_view written,
+                                       std::uint64_t hash, std::string& earlier) {
+    OpenObject& object = objects_.back();
+    const std::uint64_t bit = std::uint64_t{1} << (hash >> 58);
+    if (object.index != nullptr || object.keys >= kScannedKeys || (object.seen & bit) != 0) {
+      return RecordSlowly(original, written, hash, earlier);
+    }
+    ++object.keys;
+    object.seen |= bit;
+    entries_.push_back({hash, bytes_.size(), written.size(), original.size()});
+    if constexpr (kPadded) {
+      bytes_.pushWords(written, original);
+    } else {
+      bytes_.push(written, original);
+    }
+    return true;
+  }
   bool RecordSlowly(std::string_view original, std::string_view written, std::uint64_t hash,
                     std::string& earlier);
   // A long key's written form hashed with the secret, and with its object's

@@ -10,6 +10,60 @@
 
 namespace formats::internal {
 
+// Keys up to this long are hashed and compared as four words, the bytes
+// past a key's end masked off: no branch on its size.
+inline constexpr std::size_t kWordsBytes = 32;
+
+namespace quick_hash_detail {
+
+// Bytes [32 - size, 64 - size) are `size` 0xFF bytes, then zeros: the mask
+// of a key's bytes among kWordsBytes.
+inline constexpr unsigned char kMaskBytes[2 * kWordsBytes] = {
+    255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+    255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+
+[[gnu::always_inline]] inline std::uint64_t Word(const void* at) noexcept {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, 8);
+  return word;
+}
+
+// The high and low halves of a 128-bit product, folded.
+[[gnu::always_inline]] inline std::uint64_t Fold(std::uint64_t a, std::uint64_t b) noexcept {
+  __extension__ using Wide = unsigned __int128;
+  const Wide product = static_cast<Wide>(a) * b;
+  return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+}
+
+}  // namespace quick_hash_detail
+
+// QuickHash of data[0, size), size <= kWordsBytes, where kWordsBytes bytes
+// from `data` may be read.
+[[gnu::always_inline]] inline std::uint64_t QuickHashOfWords(const char* data,
+                                                             std::size_t size) noexcept {
+  using quick_hash_detail::Word;
+  const unsigned char* const mask = quick_hash_detail::kMaskBytes + kWordsBytes - size;
+  const std::uint64_t hash =
+      quick_hash_detail::Fold((Word(data) & Word(mask)) ^ 0x243F6A8885A308D3ULL,
+                              (Word(data + 8) & Word(mask + 8)) ^ 0x13198A2E03707344ULL) ^
+      quick_hash_detail::Fold((Word(data + 16) & Word(mask + 16)) ^ 0xA4093822299F31D0ULL,
+                              (Word(data + 24) & Word(mask + 24)) ^ 0x082EFA98EC4E6C89ULL ^ size);
+  return (hash ^ (hash >> 32)) * 0x9E3779B97F4A7C15ULL;
+}
+
+// Whether a and b, of `size` <= kWordsBytes bytes each, are the same, where
+// kWordsBytes bytes from each may be read.
+[[gnu::always_inline]] inline bool SameWords(const char* a, const char* b,
+                                             std::size_t size) noexcept {
+  using quick_hash_detail::Word;
+  const unsigned char* const mask = quick_hash_detail::kMaskBytes + kWordsBytes - size;
+  std::uint64_t differ = 0;
+  for (std::size_t at = 0; at < kWordsBytes; at += 8) {
+    differ |= (Word(a + at) ^ Word(b + at)) & Word(mask + at);
+  }
+  return differ == 0;
+}
+
 // It picks a cache slot (a crafted collision costs a miss, never more) and
 // filters an object's few keys before they are compared; the many keys of a
 // large object go through the keyed map.
@@ -17,33 +71,20 @@ namespace formats::internal {
   constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
   const char* const data = text.data();
   const std::size_t size = text.size();
+  if (size <= kWordsBytes) {
+    char words[kWordsBytes] = {};
+    if (size != 0) std::memcpy(words, data, size);
+    return QuickHashOfWords(words, size);
+  }
   const auto mix = [](std::uint64_t hash, std::uint64_t word) {
     hash = (hash ^ word) * kMultiplier;
     return hash ^ (hash >> 29);
   };
   std::uint64_t hash = size * kMultiplier;
   // Whole words, then the last eight bytes (overlapping the words before
-  // them) or, under eight, two overlapping halves: fixed-size loads only.
-  std::uint64_t word = 0;
-  if (size >= 8) {
-    for (std::size_t i = 0; i + 8 < size; i += 8) {
-      std::memcpy(&word, data + i, 8);
-      hash = mix(hash, word);
-    }
-    std::memcpy(&word, data + size - 8, 8);
-  } else if (size >= 4) {
-    std::uint32_t low = 0;
-    std::uint32_t high = 0;
-    std::memcpy(&low, data, 4);
-    std::memcpy(&high, data + size - 4, 4);
-    word = low | std::uint64_t{high} << 32;
-  } else if (size > 0) {
-    const auto byte = [&](std::size_t at) {
-      return std::uint64_t{static_cast<unsigned char>(data[at])};
-    };
-    word = byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
-  }
-  return mix(hash, word);
+  // them): fixed-size loads only.
+  for (std::size_t i = 0; i + 8 < size; i += 8) hash = mix(hash, quick_hash_detail::Word(data + i));
+  return mix(hash, quick_hash_detail::Word(data + size - 8));
 }
 
 // Whether a and b, of `size` bytes each, are the same: like memcmp, with
