@@ -71,6 +71,25 @@ class ArenaTable {
     }
   }
 
+  // The value stored under key, whose hash under Hash is `hash`: Find's
+  // look-up without the entry's place, for the caches' hits.
+  [[nodiscard]] std::optional<std::string_view> FindValue(std::string_view key,
+                                                          std::uint64_t hash) const noexcept {
+    if (size_ == 0) return std::nullopt;
+    for (std::size_t i = hash & Mask();; i = (i + 1) & Mask()) {
+      const std::uint64_t slot = slots_[i];
+      if (slot == kEmpty) return std::nullopt;
+      if ((slot & kTagMask) != (hash & kTagMask)) continue;
+      const char* const bytes = blocks_[BlockOf(slot)].bytes.get();
+      std::size_t offset = OffsetOf(slot);
+      if (ReadLength(bytes, offset) != key.size()) continue;
+      const std::size_t valueLength = ReadLength(bytes, offset);
+      if (EqualBytes(bytes + offset, key.data(), key.size())) {
+        return std::string_view(bytes + offset + key.size(), valueLength);
+      }
+    }
+  }
+
   // Adds (key, value) unless key is present; never replaces a value.
   // Returns the entry for key and whether it was added.
   std::pair<Entry, bool> TryEmplace(std::string_view key, std::string_view value,

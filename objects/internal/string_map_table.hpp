@@ -34,9 +34,7 @@ struct StringMapAccess {
   static std::optional<std::string_view> Find(const StringMap& map, std::string_view key,
                                               std::uint64_t hash) noexcept {
     if (map.table_ == nullptr) return std::nullopt;
-    const auto found = map.table_->Find(key, hash);
-    if (!found) return std::nullopt;
-    return found->entry.second;
+    return map.table_->FindValue(key, hash);
   }
 
   static void Add(StringMap& map, std::string_view key, std::string_view value,
