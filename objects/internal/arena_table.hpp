@@ -161,6 +161,7 @@ class ArenaTable {
   static constexpr std::size_t kMaxBlocks = (std::size_t{1} << kBlockBits) - 1;
   static constexpr std::size_t kLoadNumerator = 4;  // at most 4/5 of the slots in use
   static constexpr std::size_t kLoadDenominator = 5;
+  static constexpr std::size_t kQuadrupleSlots = std::size_t{1} << 16;
 
   [[nodiscard]] std::size_t Mask() const noexcept { return slots_.size() - 1; }
 
@@ -243,8 +244,11 @@ class ArenaTable {
 
   // Rebuilds the index from the arena, walking it in insertion order: a
   // sequential read, where walking the old slots would jump around it.
+  // A small index grows fourfold, so that a map filled from empty (a cache
+  // after clear()) rebuilds a third less; past kQuadrupleSlots, twofold.
   void Rehash() {
-    const std::size_t capacity = slots_.empty() ? 16 : slots_.size() * 2;
+    const std::size_t grow = slots_.size() < kQuadrupleSlots ? 4 : 2;
+    const std::size_t capacity = slots_.empty() ? 16 : slots_.size() * grow;
     std::vector<std::uint64_t> slots(capacity, kEmpty);
     ForEach([&](std::size_t block, std::size_t offset, const value_type& entry) {
       const std::uint64_t hash = Hash{}(entry.first);
