@@ -219,19 +219,42 @@ TEST(Formats, CompactJsonConvertsAsItDoesAByteAtATime) {
     seed = seed * 1664525u + 1013904223u;
     return (seed >> 8) % n;
   };
-  const std::vector<std::string> keys = {
-      "user_id", "userId", "http_url", "a", "", "x_y_z_w", "created_at_time_zone_name_long",
-      "a_key_long_enough_to_pass_thirty_two_bytes", std::string(70, 'k'), "caf\u00e9_x",
-      "cafÃ©_x", "tab\tkey", "USER_ID"};
+  const std::vector<std::string> keys = {"user_id",
+                                         "userId",
+                                         "http_url",
+                                         "a",
+                                         "",
+                                         "x_y_z_w",
+                                         "created_at_time_zone_name_long",
+                                         "a_key_long_enough_to_pass_thirty_two_bytes",
+                                         std::string(70, 'k'),
+                                         "caf\u00e9_x",
+                                         "cafÃ©_x",
+                                         "tab\tkey",
+                                         "USER_ID"};
   const std::vector<std::string> scalars = {
-      "0", "-0", "7", "-123456", "3.25", "-0.5e10", "1E+2", "6.02e-23", "99999999999999999999",
-      "true", "false", "null", "\"\"", "\"plain text\"", "\"esc\\\"aped\"",
-      "\"â¬ uro\"", "\"a string long enough to pass sixty-four bytes of text, to be sure\""};
+      "0",
+      "-0",
+      "7",
+      "-123456",
+      "3.25",
+      "-0.5e10",
+      "1E+2",
+      "6.02e-23",
+      "99999999999999999999",
+      "true",
+      "false",
+      "null",
+      "\"\"",
+      "\"plain text\"",
+      "\"esc\\\"aped\"",
+      "\"â¬ uro\"",
+      "\"a string long enough to pass sixty-four bytes of text, to be sure\""};
   // Faults, now and then: each is where the token path must stop.
-  const std::vector<std::string> faults = {"01", "1.", "1e", "-", "tru", "nul", "\"\x01\"",
-                                           "\"\\q\"", "\"\xff\"", "[1,]", "{\"a\"1}", "1 2",
-                                           "{\"a\":1,}", "+1", "\"\\ud800\"", "[1}",
-                                           "{\"a\":[]]"};
+  const std::vector<std::string> faults = {
+      "01",         "1.",      "1e",          "-",    "tru",       "nul",
+      "\"\x01\"",   "\"\\q\"", "\"\xff\"",    "[1,]", "{\"a\"1}",  "1 2",
+      "{\"a\":1,}", "+1",      "\"\\ud800\"", "[1}",  "{\"a\":[]]"};
   std::function<void(std::string&, int)> value = [&](std::string& text, int depth) {
     const std::uint32_t roll = random(20);
     if (roll == 0 && depth > 0) {

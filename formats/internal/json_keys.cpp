@@ -75,8 +75,7 @@ constexpr unsigned char kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
 // Where the plain run of a string that starts at bytes[i] ends: sixteen
 // bytes at a time (eight without SSE2) while none is a quote, a backslash,
 // a control character or above ASCII.
-[[gnu::always_inline]] inline std::size_t PlainRunEnd(const unsigned char* bytes, std::size_t i,
-                                                    std::size_t n) noexcept {
+std::size_t PlainRunEnd(const unsigned char* bytes, std::size_t i, std::size_t n) noexcept {
 #if defined(__SSE2__)
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i backslash = _mm_set1_epi8('\\');
@@ -108,8 +107,7 @@ constexpr unsigned char kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
 
 // Where the run of digits that starts at bytes[i] ends: sixteen bytes at
 // a time with SSE2, else a byte at a time.
-[[gnu::always_inline]] inline std::size_t DigitRunEnd(const unsigned char* bytes, std::size_t i,
-                                                    std::size_t n) noexcept {
+std::size_t DigitRunEnd(const unsigned char* bytes, std::size_t i, std::size_t n) noexcept {
 #if defined(__SSE2__)
   const __m128i zero = _mm_set1_epi8('0');
   const __m128i nine = _mm_set1_epi8(9);
@@ -556,16 +554,17 @@ void JsonKeyConverter::EndKey(std::string_view lead, std::string_view raw, std::
 }
 
 [[gnu::always_inline]] inline bool JsonKeyConverter::EndCachedKey(std::string_view lead,
-                                                                 std::string_view raw,
-                                                                 std::string_view piece,
-                                                                 std::size_t at,
-                                                                 std::string& out) {
+                                                                  std::string_view raw,
+                                                                  std::string_view piece,
+                                                                  std::size_t at,
+                                                                  std::string& out) {
   // Words of the key past its end are read (kWordsBytes of them lie in
   // kPaddedBytes), and those of the slot past its written form: both stay
   // in bounds for a written form this long.
   constexpr std::size_t kWrittenWords = kCachedWrittenBytes;
   static_assert(kWordsBytes <= kPaddedBytes &&
-                kWordsBytes + kWrittenWords + 31 <= CacheSlots::kKeyBytes + CacheSlots::kWrittenBytes);
+                kWordsBytes + kWrittenWords + 31 <=
+                    CacheSlots::kKeyBytes + CacheSlots::kWrittenBytes);
   if (!convertsEveryKey_ || check_ || raw.size() > kWordsBytes) return false;
   const std::uint64_t keyHash = QuickHashOfWords(raw.data(), raw.size());
   CacheSlots::Slot* const set = cache_.SetOf(keyHash);
@@ -858,8 +857,8 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
             end = DigitRunEnd(bytes, end + 2 + sign, valueLimit);
           }
           // One that runs to the limit, or goes on as no number may.
-          if (end >= valueLimit || IsDigit(bytes[end]) || bytes[end] == '.' ||
-              bytes[end] == 'e' || bytes[end] == 'E') {
+          if (end >= valueLimit || IsDigit(bytes[end]) || bytes[end] == '.' || bytes[end] == 'e' ||
+              bytes[end] == 'E') {
             return;
           }
         } else if (c == 't' || c == 'f' || c == 'n') {
@@ -891,7 +890,8 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
           }
           state = State::kAfterValue;
           if (n - i < kMargin / 2) return;
-          if (bytes[i] != (open_.back() == 'o' ? '}' : ']')) break;
+          const unsigned char closer = open_.back() == 'o' ? '}' : ']';
+          if (bytes[i] != closer) break;
           CloseContainer();
           ++i;
         }
