@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/copy_bytes.hpp"
 #include "base/unique_for_overwrite.hpp"
 #include "objects/internal/hash.hpp"
 
@@ -234,10 +235,8 @@ class ArenaTable {
     std::size_t offset = start;
     WriteLength(block.bytes.get(), offset, key.size());
     WriteLength(block.bytes.get(), offset, value.size());
-    if (!key.empty()) std::memcpy(block.bytes.get() + offset, key.data(), key.size());
-    if (!value.empty()) {
-      std::memcpy(block.bytes.get() + offset + key.size(), value.data(), value.size());
-    }
+    caseconv::base::CopyBytes(block.bytes.get() + offset, key.data(), key.size());
+    caseconv::base::CopyBytes(block.bytes.get() + offset + key.size(), value.data(), value.size());
     block.used = offset + key.size() + value.size();
     return (hash & kTagMask) | std::uint64_t{blocks_.size()} << kOffsetBits | start;
   }
