@@ -12,8 +12,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
+#include "base/copy_bytes.hpp"
 #include "base/pack_shuffle.hpp"
 
 namespace caseconv::simd {
@@ -43,21 +43,7 @@ __attribute__((target("avx2,popcnt"))) inline __m128i LoadBelow16(const char* fr
     const __m128i high = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + size - 8));
     return _mm_unpacklo_epi64(low, SlideDown(high, 16 - size));
   }
-  std::uint64_t bytes = 0;
-  if (size >= 4) {
-    std::uint32_t low = 0;
-    std::uint32_t high = 0;
-    std::memcpy(&low, from, 4);
-    std::memcpy(&high, from + size - 4, 4);
-    // The overlapping bytes are the same in both, so or-ing them is exact.
-    bytes = low | std::uint64_t{high} << (8 * (size - 4));
-  } else if (size > 0) {
-    const auto byte = [&](std::size_t i) {
-      return std::uint64_t{static_cast<unsigned char>(from[i])} << (8 * i);
-    };
-    bytes = byte(0) | byte(size / 2) | byte(size - 1);
-  }
-  return _mm_cvtsi64_si128(static_cast<long long>(bytes));
+  return _mm_cvtsi64_si128(static_cast<long long>(caseconv::base::WordBelow8(from, size)));
 }
 
 // The `size` (< 32) bytes at `from`, zero-padded, read as LoadBelow16 does.

@@ -1,9 +1,10 @@
-// Short byte runs copied without a call: for keys and names, a call to
-// memcpy costs more than the copy. Internal.
+// Short byte runs copied and loaded without a call: for keys and names, a
+// call to memcpy costs more than the copy. Internal.
 
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -54,6 +55,31 @@ namespace caseconv::base {
   } else {
     std::memcpy(to, from, size);
   }
+}
+
+// The `size` (< 8) bytes at `from` as a word, in memory order, zero past
+// them. It reads only those bytes, in two overlapping loads or three byte
+// loads, and never goes through memory: a word built on the stack and
+// loaded at once would stall on store forwarding.
+[[gnu::always_inline]] inline std::uint64_t WordBelow8(const char* from,
+                                                       std::size_t size) noexcept {
+  constexpr bool kLittle = std::endian::native == std::endian::little;
+  // Byte i of a word, in memory order, as a shift.
+  const auto at = [](std::size_t i) { return 8 * (kLittle ? i : 7 - i); };
+  if (size >= 4) {
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+    std::memcpy(&low, from, 4);
+    std::memcpy(&high, from + size - 4, 4);
+    // The overlapping bytes are the same in both, so or-ing them is exact.
+    return kLittle ? low | std::uint64_t{high} << at(size - 4)
+                   : std::uint64_t{low} << 32 | std::uint64_t{high} << (8 * (8 - size));
+  }
+  if (size == 0) return 0;
+  const auto byte = [&](std::size_t i) {
+    return std::uint64_t{static_cast<unsigned char>(from[i])} << at(i);
+  };
+  return byte(0) | byte(size / 2) | byte(size - 1);
 }
 
 }  // namespace caseconv::base

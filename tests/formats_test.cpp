@@ -17,6 +17,7 @@
 
 #include "each_kernel.hpp"
 #include "formats/internal/key_rules.hpp"
+#include "formats/internal/quick_hash.hpp"
 
 namespace {
 
@@ -207,6 +208,36 @@ TEST_P(EachLineByKernel, ConvertsAsItsStyleConvertsItAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, EachLineByKernel, testing_support::kEveryKernel,
                          testing_support::KernelTestName);
+
+// A short key is hashed and compared as whole words (the bytes past its end
+// masked off) where they may be read, and from its own bytes elsewhere: the
+// two must agree for every size, whatever lies past the key, or the key
+// cache would miss what it holds.
+TEST(Formats, ShortKeysHashAndCompareAsWordsAsTheyDoAlone) {
+  using formats::internal::kWordsBytes;
+  std::uint32_t seed = 7;
+  const auto random = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<char>(seed >> 24);
+  };
+  for (std::size_t size = 0; size <= kWordsBytes; ++size) {
+    for (int round = 0; round < 50; ++round) {
+      std::string key(size, '\0');
+      for (char& c : key) c = random();
+      std::string padded = key + std::string(kWordsBytes, '\0');
+      std::string other = padded;
+      for (std::size_t i = size; i < padded.size(); ++i) padded[i] = random();
+      const std::uint64_t alone = formats::internal::QuickHash(key);
+      EXPECT_EQ(formats::internal::QuickHashOfWords(padded.data(), size), alone) << size;
+      EXPECT_TRUE(formats::internal::SameWords(padded.data(), other.data(), size)) << size;
+      if (size != 0) {
+        other[round % size] ^= 1;
+        EXPECT_FALSE(formats::internal::SameWords(padded.data(), other.data(), size)) << size;
+        EXPECT_NE(formats::internal::QuickHash(std::string_view(other.data(), size)), alone);
+      }
+    }
+  }
+}
 
 // Compact JSON is read a token at a time where whole tokens lie well inside
 // a piece, and a byte at a time elsewhere: long texts of every kind of

@@ -3,10 +3,13 @@
 
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#include "base/copy_bytes.hpp"
 
 namespace formats::internal {
 
@@ -37,18 +40,46 @@ inline constexpr unsigned char kMaskBytes[2 * kWordsBytes] = {
 
 }  // namespace quick_hash_detail
 
+namespace quick_hash_detail {
+
+// A short key's hash from its four words, zero past its end.
+[[gnu::always_inline]] inline std::uint64_t HashWords(std::uint64_t w0, std::uint64_t w1,
+                                                      std::uint64_t w2, std::uint64_t w3,
+                                                      std::size_t size) noexcept {
+  const std::uint64_t hash = Fold(w0 ^ 0x243F6A8885A308D3ULL, w1 ^ 0x13198A2E03707344ULL) ^
+                             Fold(w2 ^ 0xA4093822299F31D0ULL, w3 ^ 0x082EFA98EC4E6C89ULL ^ size);
+  return (hash ^ (hash >> 32)) * 0x9E3779B97F4A7C15ULL;
+}
+
+// The four words of data[0, size), 8 <= size <= kWordsBytes, zero past its
+// end, with loads inside it only: each word's load starts at most at the
+// last eight bytes, and the bytes it takes from before the word move out.
+// No branch on the size.
+[[gnu::always_inline]] inline std::uint64_t HashWithin(const char* data,
+                                                       std::size_t size) noexcept {
+  const auto word = [&](std::size_t at) {
+    const std::size_t from = at < size - 8 ? at : size - 8;
+    const std::size_t before = at - from;
+    const std::uint64_t loaded = Word(data + from);
+    const std::uint64_t moved = std::endian::native == std::endian::little
+                                    ? loaded >> (8 * (before & 7))
+                                    : loaded << (8 * (before & 7));
+    return before < 8 ? moved : 0;
+  };
+  return HashWords(word(0), word(8), word(16), word(24), size);
+}
+
+}  // namespace quick_hash_detail
+
 // QuickHash of data[0, size), size <= kWordsBytes, where kWordsBytes bytes
 // from `data` may be read.
 [[gnu::always_inline]] inline std::uint64_t QuickHashOfWords(const char* data,
                                                              std::size_t size) noexcept {
   using quick_hash_detail::Word;
   const unsigned char* const mask = quick_hash_detail::kMaskBytes + kWordsBytes - size;
-  const std::uint64_t hash =
-      quick_hash_detail::Fold((Word(data) & Word(mask)) ^ 0x243F6A8885A308D3ULL,
-                              (Word(data + 8) & Word(mask + 8)) ^ 0x13198A2E03707344ULL) ^
-      quick_hash_detail::Fold((Word(data + 16) & Word(mask + 16)) ^ 0xA4093822299F31D0ULL,
-                              (Word(data + 24) & Word(mask + 24)) ^ 0x082EFA98EC4E6C89ULL ^ size);
-  return (hash ^ (hash >> 32)) * 0x9E3779B97F4A7C15ULL;
+  return quick_hash_detail::HashWords(Word(data) & Word(mask), Word(data + 8) & Word(mask + 8),
+                                      Word(data + 16) & Word(mask + 16),
+                                      Word(data + 24) & Word(mask + 24), size);
 }
 
 // Whether a and b, of `size` <= kWordsBytes bytes each, are the same, where
@@ -71,11 +102,9 @@ inline constexpr unsigned char kMaskBytes[2 * kWordsBytes] = {
   constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
   const char* const data = text.data();
   const std::size_t size = text.size();
-  if (size <= kWordsBytes) {
-    char words[kWordsBytes] = {};
-    if (size != 0) std::memcpy(words, data, size);
-    return QuickHashOfWords(words, size);
-  }
+  if (size < 8)
+    return quick_hash_detail::HashWords(caseconv::base::WordBelow8(data, size), 0, 0, 0, size);
+  if (size <= kWordsBytes) return quick_hash_detail::HashWithin(data, size);
   const auto mix = [](std::uint64_t hash, std::uint64_t word) {
     hash = (hash ^ word) * kMultiplier;
     return hash ^ (hash >> 29);
