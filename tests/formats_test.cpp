@@ -221,7 +221,7 @@ TEST(Formats, ShortKeysHashAndCompareAsWordsAsTheyDoAlone) {
     return static_cast<char>(seed >> 24);
   };
   for (std::size_t size = 0; size <= kWordsBytes; ++size) {
-    for (int round = 0; round < 50; ++round) {
+    for (std::size_t round = 0; round < 50; ++round) {
       std::string key(size, '\0');
       for (char& c : key) c = random();
       std::string padded = key + std::string(kWordsBytes, '\0');
