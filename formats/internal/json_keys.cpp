@@ -561,16 +561,15 @@ void JsonKeyConverter::EndKey(std::string_view lead, std::string_view raw, std::
   // Words of the key past its end are read (kWordsBytes of them lie in
   // kPaddedBytes), and those of the slot past its written form: both stay
   // in bounds for a written form this long.
-  constexpr std::size_t kWrittenWords = kCachedWrittenBytes;
   static_assert(kWordsBytes <= kPaddedBytes &&
-                kWordsBytes + kWrittenWords + 31 <=
+                kWordsBytes + kCachedWrittenBytes + 31 <=
                     CacheSlots::kKeyBytes + CacheSlots::kWrittenBytes);
   if (!convertsEveryKey_ || check_ || raw.size() > kWordsBytes) return false;
   const std::uint64_t keyHash = QuickHashOfWords(raw.data(), raw.size());
   CacheSlots::Slot* const set = cache_.SetOf(keyHash);
   const CacheSlots::Slot* const slot = cache_.TaggedIn(set, keyHash);
   if (slot == nullptr || !slot->used || slot->rawSize != raw.size() ||
-      !SameWords(slot->bytes, raw.data(), raw.size()) || slot->writtenSize > kWrittenWords) {
+      !SameWords(slot->bytes, raw.data(), raw.size()) || slot->writtenSize > kCachedWrittenBytes) {
     return false;
   }
   const std::string_view written = slot->Written();

@@ -38,10 +38,6 @@ inline constexpr unsigned char kMaskBytes[2 * kWordsBytes] = {
   return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
 }
 
-}  // namespace quick_hash_detail
-
-namespace quick_hash_detail {
-
 // A short key's hash from its four words, zero past its end.
 [[gnu::always_inline]] inline std::uint64_t HashWords(std::uint64_t w0, std::uint64_t w1,
                                                       std::uint64_t w2, std::uint64_t w3,

@@ -77,18 +77,10 @@ class ArenaTable {
   [[nodiscard]] std::optional<std::string_view> FindValue(std::string_view key,
                                                           std::uint64_t hash) const noexcept {
     if (size_ == 0) return std::nullopt;
-    for (std::size_t i = hash & Mask();; i = (i + 1) & Mask()) {
-      const std::uint64_t slot = slots_[i];
-      if (slot == kEmpty) return std::nullopt;
-      if ((slot & kTagMask) != (hash & kTagMask)) continue;
-      const char* const bytes = blocks_[BlockOf(slot)].bytes.get();
-      std::size_t offset = OffsetOf(slot);
-      if (ReadLength(bytes, offset) != key.size()) continue;
-      const std::size_t valueLength = ReadLength(bytes, offset);
-      if (EqualBytes(bytes + offset, key.data(), key.size())) {
-        return std::string_view(bytes + offset + key.size(), valueLength);
-      }
+    for (std::size_t i = hash & Mask(); slots_[i] != kEmpty; i = (i + 1) & Mask()) {
+      if (const auto value = ValueIfMatches(slots_[i], hash, key)) return value;
     }
+    return std::nullopt;
   }
 
   // Adds (key, value) unless key is present; never replaces a value.
@@ -205,15 +197,21 @@ class ArenaTable {
     return {{bytes + offset, keyLength}, {bytes + offset + keyLength, valueLength}};
   }
 
-  [[nodiscard]] bool Matches(std::uint64_t slot, std::uint64_t hash,
-                             std::string_view key) const noexcept {
-    if ((slot & kTagMask) != (hash & kTagMask)) return false;
+  // The value of the entry in `slot` if its key is `key`, whose hash is
+  // `hash`.
+  [[nodiscard]] std::optional<std::string_view> ValueIfMatches(
+      std::uint64_t slot, std::uint64_t hash, std::string_view key) const noexcept {
+    if ((slot & kTagMask) != (hash & kTagMask)) return std::nullopt;
     std::size_t offset = OffsetOf(slot);
     const char* bytes = blocks_[BlockOf(slot)].bytes.get();
-    const std::size_t keyLength = ReadLength(bytes, offset);
-    if (keyLength != key.size()) return false;
-    ReadLength(bytes, offset);
-    return EqualBytes(bytes + offset, key.data(), keyLength);
+    if (ReadLength(bytes, offset) != key.size()) return std::nullopt;
+    const std::size_t valueLength = ReadLength(bytes, offset);
+    if (!EqualBytes(bytes + offset, key.data(), key.size())) return std::nullopt;
+    return std::string_view(bytes + offset + key.size(), valueLength);
+  }
+  [[nodiscard]] bool Matches(std::uint64_t slot, std::uint64_t hash,
+                             std::string_view key) const noexcept {
+    return ValueIfMatches(slot, hash, key).has_value();
   }
 
   std::uint64_t Append(std::string_view key, std::string_view value, std::uint64_t hash) {
