@@ -1,5 +1,9 @@
 #include "formats/internal/key_set.hpp"
 
+#include <algorithm>
+
+#include "base/unique_for_overwrite.hpp"
+
 namespace formats::internal {
 
 KeySet::KeySet() = default;
@@ -41,9 +45,17 @@ bool KeySet::RecordSlowly(std::string_view original, std::string_view written, s
     }
   }
   object.seen |= bit;
-  entries_.push_back({hash, bytes_.size(), written.size(), original.size()});
+  entries_.push_back(hash, bytes_.size(), written.size(), original.size());
   bytes_.push(written, original);
   return true;
+}
+
+void KeySet::Entries::Grow() {
+  const std::size_t capacity = capacity_ == 0 ? 64 : capacity_ * 2;
+  auto data = base::make_unique_for_overwrite<Entry[]>(capacity);
+  std::copy_n(data_.get(), size_, data.get());
+  data_ = std::move(data);
+  capacity_ = capacity;
 }
 
 std::uint64_t KeySet::LongHash(std::string_view written) const noexcept {

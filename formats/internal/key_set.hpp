@@ -124,7 +124,7 @@ class KeySet {
     }
     ++object.keys;
     object.seen |= bit;
-    entries_.push_back({hash, bytes_.size(), written.size(), original.size()});
+    entries_.push_back(hash, bytes_.size(), written.size(), original.size());
     if constexpr (kPadded) {
       bytes_.pushWords(written, original);
     } else {
@@ -140,7 +140,33 @@ class KeySet {
   void DropLongs(std::size_t from) noexcept;
 
   std::vector<OpenObject> objects_;
-  std::vector<Entry> entries_;
+  // A stack of entries grown by hand: vector's push, out of line, built
+  // each entry on the stack and loaded it back in halves, a store
+  // forwarding stall on every key.
+  class Entries {
+   public:
+    [[nodiscard]] std::size_t size() const noexcept { return size_; }
+    const Entry& operator[](std::size_t at) const noexcept { return data_[at]; }
+    void resize(std::size_t size) noexcept { size_ = size; }  // never grows
+    void clear() noexcept { size_ = 0; }
+    [[gnu::always_inline]] void push_back(std::uint64_t hash, std::size_t at,
+                                          std::size_t writtenSize, std::size_t originalSize) {
+      if (size_ == capacity_) [[unlikely]]
+        Grow();
+      Entry& entry = data_[size_++];
+      entry.hash = hash;
+      entry.at = at;
+      entry.writtenSize = writtenSize;
+      entry.originalSize = originalSize;
+    }
+
+   private:
+    void Grow();
+    std::unique_ptr<Entry[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+  };
+  Entries entries_;
   ByteStack bytes_;
   // Each long key by its LongHash (keyed, so that crafted keys cannot make
   // every look-up a remake) and its written form's size; the index finds a
