@@ -283,9 +283,9 @@ TEST(Formats, CompactJsonConvertsAsItDoesAByteAtATime) {
       "\"a string long enough to pass sixty-four bytes of text, to be sure\""};
   // Faults, now and then: each is where the token path must stop.
   const std::vector<std::string> faults = {
-      "01",         "1.",      "1e",          "-",    "tru",       "nul",
-      "\"\x01\"",   "\"\\q\"", "\"\xff\"",    "[1,]", "{\"a\"1}",  "1 2",
-      "{\"a\":1,}", "+1",      "\"\\ud800\"", "[1}",  "{\"a\":[]]"};
+      "01",          "1.",       "1e",         "-",        "tru", "nul",        "\"\x01\"",
+      "\"\\q\"",     "\"\xff\"", "[1,]",       "{\"a\"1}", "1 2", "{\"a\":1,}", "+1",
+      "\"\\ud800\"", "[1}",      "{\"a\":[]]", "{]",       "[}"};
   std::function<void(std::string&, int)> value = [&](std::string& text, int depth) {
     const std::uint32_t roll = random(20);
     if (roll == 0 && depth > 0) {
@@ -321,13 +321,18 @@ TEST(Formats, CompactJsonConvertsAsItDoesAByteAtATime) {
       for (int round = 0; round < 40; ++round) {
         std::string text;
         for (int record = 0; record < 30; ++record) {
-          text += '{';
+          std::string line = "{";
           for (int m = 0; m < 20; ++m) {
-            if (m != 0) text += ',';
-            text += '"' + keys[random(static_cast<std::uint32_t>(keys.size()))] + "\":";
-            value(text, 1);
+            if (m != 0) line += ',';
+            line += '"' + keys[random(static_cast<std::uint32_t>(keys.size()))] + "\":";
+            value(line, 1);
           }
-          text += ndjson ? "}\n" : "}\n ";
+          line += '}';
+          // Now and then a line that ends inside its text, anywhere.
+          if (ndjson && random(8) == 0)
+            line.resize(random(static_cast<std::uint32_t>(line.size())));
+          // Texts of a sequence one to a line, or with more white space.
+          text += line + (ndjson || random(2) == 0 ? "\n" : "\n ");
         }
         const auto run = [&](const std::function<std::size_t()>& pieceSize) {
           const auto converter = formats::MakeConverter(camel, format);

@@ -50,6 +50,14 @@ constexpr std::array<bool, 256> kStringStops = [] {
   return stops;
 }();
 
+// Bytes that may go on a number: digits, '.', 'e' and 'E'.
+constexpr std::array<bool, 256> kInNumber = [] {
+  std::array<bool, 256> in{};
+  for (std::size_t c = '0'; c <= '9'; ++c) in[c] = true;
+  in['.'] = in['e'] = in['E'] = true;
+  return in;
+}();
+
 constexpr bool IsSpace(unsigned char c) noexcept {
   return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
@@ -80,14 +88,23 @@ std::size_t PlainRunEnd(const unsigned char* bytes, std::size_t i, std::size_t n
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i backslash = _mm_set1_epi8('\\');
   const __m128i lastControl = _mm_set1_epi8(0x1F);
-  for (; i + 16 <= n; i += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-    // A control character is its own unsigned minimum with 0x1F; a byte
-    // above ASCII has its top bit set.
+  // A control character is its own unsigned minimum with 0x1F; a byte
+  // above ASCII has its top bit set.
+  const auto stopsIn = [&](std::size_t at) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
     const __m128i stops =
         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)),
                      _mm_cmpeq_epi8(_mm_min_epu8(block, lastControl), block));
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops) | _mm_movemask_epi8(block));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(stops) | _mm_movemask_epi8(block));
+  };
+  // Thirty-two bytes a step: most keys and strings end in the first, so
+  // the loop's exit is foreseen rather than guessed at sixteen bytes.
+  for (; i + 32 <= n; i += 32) {
+    const std::uint32_t mask = stopsIn(i) | stopsIn(i + 16) << 16;
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+  for (; i + 16 <= n; i += 16) {
+    const std::uint32_t mask = stopsIn(i);
     if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
   }
 #endif
@@ -292,7 +309,7 @@ bool NdjsonConverter::Feed(std::string_view piece, std::string& out) {
     if (!part.empty()) atLineStart_ = false;
     if (skipping_) {
       out.append(part);
-    } else if (!line_.Feed(part, out)) {
+    } else if (!line_.FeedLine(part, newline == nullptr ? part.size() : piece.size(), out)) {
       // A faulty line: what the line's converter gave back, then the rest
       // of the line as it was.
       skipping_ = true;
@@ -587,6 +604,10 @@ void JsonKeyConverter::EndKey(std::string_view lead, std::string_view raw, std::
 }
 
 bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
+  return FeedLine(piece, piece.size(), out);
+}
+
+bool JsonKeyConverter::FeedLine(std::string_view piece, std::size_t readable, std::string& out) {
   if (state_ == State::kFailed) return false;
   // The state in a local, so the loop keeps it in a register; written back
   // wherever the loop ends.
@@ -804,23 +825,27 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
   // each token where it lies whole, with no trip through the state switch.
   // It reads only what is plainly well-formed (no white space, escape,
   // byte above ASCII or control character, and every token ending well
-  // before the piece does) and stops at a token's start, in the state the
-  // loop below would be in there, for it to read the rest: the faults, and
-  // where they are, stay the loop's.
+  // before the readable bytes do) and stops at a token's start, in the
+  // state the loop below would be in there, for it to read the rest: the
+  // faults, and where they are, stay the loop's.
   const auto readCompact = [&]() __attribute__((always_inline)) {
-    // Tokens that start this far before the piece's end are read here;
-    // none is read past the end, and a key's bytes may be loaded whole.
+    // Tokens that start this far before the readable bytes end are read
+    // here, and a key's bytes may be loaded whole. Past a line's end lies
+    // its newline, which no token takes and every scan stops at: the loop
+    // reads a line's last tokens too, and none past its end.
     constexpr std::size_t kMargin = kPaddedBytes;
     for (;;) {
       // A key's first byte: state kKeyString, its quote at keyStart_. Every
       // scan stops by `limit`, past which kMargin / 2 bytes still lie.
-      if (n - i < kMargin) return;
-      const std::size_t limit = n - kMargin / 2;
+      if (readable - i < kMargin) return;
+      const std::size_t limit = readable - kMargin / 2;
       const std::size_t keyEnd = PlainRunEnd(bytes, i, limit);
       if (bytes[keyEnd] != '"') return;
       const std::string_view lead(piece.data() + copyFrom, keyFrom - copyFrom);
       const std::string_view raw(piece.data() + keyFrom, keyEnd - keyFrom);
-      if (!EndCachedKey(lead, raw, piece, keyStart_, out)) EndKey(lead, raw, piece, keyStart_, out);
+      if (!EndCachedKey(lead, raw, piece, keyStart_, out)) {
+        EndKey(lead, raw, piece, keyStart_, out);
+      }
       copyFrom = keyEnd;
       i = keyEnd + 1;
       state = State::kColon;
@@ -830,8 +855,8 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
       // A value's first byte at bytes[i]; the loop leaves with state kValue
       // (or kValueOrEnd) where it does not read the value whole.
       for (;;) {
-        if (n - i < kMargin) return;
-        const std::size_t valueLimit = n - kMargin / 2;
+        if (readable - i < kMargin) return;
+        const std::size_t valueLimit = readable - kMargin / 2;
         const unsigned char c = bytes[i];
         std::size_t end = i;  // past the value, where it is read whole
         if (c == '"') {
@@ -855,15 +880,16 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
             if (!IsDigit(bytes[end + 1 + sign])) return;
             end = DigitRunEnd(bytes, end + 2 + sign, valueLimit);
           }
-          // One that runs to the limit, or goes on as no number may.
-          if (end >= valueLimit || IsDigit(bytes[end]) || bytes[end] == '.' || bytes[end] == 'e' ||
-              bytes[end] == 'E') {
-            return;
-          }
+          // One that runs to the limit, or goes on as no number may (one
+          // test: a number's tail is any of several bytes, in no order a
+          // predictor learns).
+          if ((end >= valueLimit) | kInNumber[bytes[end]]) return;
         } else if (c == 't' || c == 'f' || c == 'n') {
           const std::string_view word = c == 't' ? "true" : c == 'f' ? "false" : "null";
           if (std::memcmp(bytes + i, word.data(), word.size()) != 0) return;
           end += word.size();
+        } else if ((c == '{' && bytes[i + 1] == '}') || (c == '[' && bytes[i + 1] == ']')) {
+          end += 2;  // empty: it opens nothing that lasts
         } else if (c == '{') {
           OpenContainer('o');
           state = State::kKeyOrEnd;
@@ -883,16 +909,31 @@ bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
         // A value ended: the ends of the containers that close here, then a
         // ',' and the next key or value.
         for (;;) {
-          if (open_.empty()) {
-            valueDone();
-            return;
-          }
+          if (open_.empty()) break;
           state = State::kAfterValue;
-          if (n - i < kMargin / 2) return;
-          const unsigned char closer = open_.back() == 'o' ? '}' : ']';
+          if (readable - i < kMargin / 2) return;
+          // '}' for an object ('o' has bit 1 set, 'a' not), ']' for an
+          // array, without a branch on which.
+          const auto closer = static_cast<unsigned char>(']' + ((open_.back() & 2) << 4));
           if (bytes[i] != closer) break;
           CloseContainer();
           ++i;
+        }
+        if (open_.empty()) {
+          valueDone();
+          // A sequence of texts, one to a line: the next one's start and
+          // its first key (a line's own newline is past its end).
+          if (readable - i < kMargin || i >= n || bytes[i] != '\n' || bytes[i + 1] != '{' ||
+              bytes[i + 2] != '"') {
+            return;
+          }
+          ++i;
+          state = State::kTop;
+          startText();
+          OpenContainer('o');
+          ++i;
+          beginKey();
+          break;
         }
         if (bytes[i] != ',') return;
         ++i;

@@ -37,6 +37,10 @@ class JsonKeyConverter final : public StreamConverter {
   ~JsonKeyConverter() override;
 
   bool Feed(std::string_view piece, std::string& out) override;
+  // Feed, where `readable` bytes from piece.data() may be read: either
+  // piece.size(), or more where a newline ends the piece (NDJSON's line),
+  // which lets the token loop read a line's last keys too.
+  bool FeedLine(std::string_view piece, std::size_t readable, std::string& out);
   bool Finish(std::string& out) override;
   [[nodiscard]] bool AtBoundary() const noexcept override;
   void ContinuesAnInput() noexcept override { bomMatched_ = 3; }
