@@ -23,7 +23,7 @@ bool KeySet::RecordSlowly(std::string_view original, std::string_view written, s
           bytes_.view().substr(entry.at, entry.writtenSize),
           bytes_.view().substr(entry.at + entry.writtenSize, entry.originalSize));
     }
-    entries_.resize(object.firstEntry);
+    entries_.truncate(object.firstEntry);
     bytes_.truncate(object.firstByte);
   }
   if (object.index != nullptr) {

@@ -32,7 +32,7 @@ class KeySet {
   }
   void Close() noexcept {
     const OpenObject& object = objects_.back();
-    entries_.resize(object.firstEntry);
+    entries_.truncate(object.firstEntry);
     bytes_.truncate(object.firstByte);
     if (longs_.size() > object.firstLong) DropLongs(object.firstLong);
     objects_.pop_back();
@@ -147,7 +147,8 @@ class KeySet {
    public:
     [[nodiscard]] std::size_t size() const noexcept { return size_; }
     const Entry& operator[](std::size_t at) const noexcept { return data_[at]; }
-    void resize(std::size_t size) noexcept { size_ = size; }  // never grows
+    // Drops everything from `size` on.
+    void truncate(std::size_t size) noexcept { size_ = size; }
     void clear() noexcept { size_ = 0; }
     [[gnu::always_inline]] void push_back(std::uint64_t hash, std::size_t at,
                                           std::size_t writtenSize, std::size_t originalSize) {
