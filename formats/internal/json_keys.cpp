@@ -103,9 +103,10 @@ std::size_t PlainRunEnd(const unsigned char* bytes, std::size_t i, std::size_t n
     const std::uint32_t mask = stopsIn(i) | stopsIn(i + 16) << 16;
     if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
   }
-  for (; i + 16 <= n; i += 16) {
+  if (i + 16 <= n) {
     const std::uint32_t mask = stopsIn(i);
     if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    i += 16;
   }
 #endif
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
@@ -908,8 +909,7 @@ bool JsonKeyConverter::FeedLine(std::string_view piece, std::size_t readable, st
         i = end;
         // A value ended: the ends of the containers that close here, then a
         // ',' and the next key or value.
-        for (;;) {
-          if (open_.empty()) break;
+        while (!open_.empty()) {
           state = State::kAfterValue;
           if (readable - i < kMargin / 2) return;
           // '}' for an object ('o' has bit 1 set, 'a' not), ']' for an
