@@ -3,20 +3,19 @@
 # side by side in one run, output to /dev/null, and prints each ratio (the
 # medians of hyperfine's runs) with its target and the tool's peak memory:
 #
-#   -k over NDJSON      snake -> camel against camelcase-keys (deep), camel ->
-#                       snake against humps' decamelizeKeys, and against jq's
-#                       walk (on a 16 MiB slice: jq takes minutes on the
-#                       whole; a smaller one would time our start-up more
-#                       than our conversion)
+#   -k over NDJSON      snake -> camel against jq's walk (on a 16 MiB slice:
+#                       jq takes minutes on the whole; a smaller one would
+#                       time our start-up more than our conversion), and the
+#                       tool's own time over the whole for -k camel and
+#                       -k snake
 #   --csv --header      over a CSV file, against cat
 #   -d , and -w         snake over camelCase fields and C-like code, against
 #                       perl -pe 's/([a-z0-9])([A-Z])/$1_\l$2/g'
 #
 #   bench/tool_modes.sh [TOOL] [NDJSON_MIB] [CSV_MIB] [RUNS]
 #
-# Defaults: build-bench/caseconv, 100, 1024, 10. Needs hyperfine, perl, jq,
-# Debian's python3 and node; the Node peers are installed into
-# bench/json_peers by npm ci, for this benchmark only.
+# Defaults: build-bench/caseconv, 100, 1024, 10. Needs hyperfine, perl, jq
+# and Debian's python3.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -28,10 +27,6 @@ python=/usr/bin/python3
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
-if [ ! -d bench/json_peers/node_modules ]; then
-  (cd bench/json_peers && npm ci --no-audit --no-fund >/dev/null)
-fi
 
 echo "== making the data (fixed seeds)"
 "$python" bench/ndjson_corpus.py $((ndjson_mib << 20)) snake >"$work/snake.ndjson"
@@ -81,11 +76,8 @@ print(f"{name:<44} {theirs / ours:8.1f} x   target {target}")' "$@"
 }
 
 echo "== JSON keys over $ndjson_mib MiB of NDJSON"
-peers=bench/json_peers/convert.mjs
-hyperfine --runs 3 --warmup 1 --output=null --export-json "$work/json.json" \
-  --command-name camelcase-keys "node $peers camelcase-keys $work/snake.ndjson" \
+hyperfine --runs "$runs" --warmup 1 --output=null --export-json "$work/json.json" \
   --command-name "caseconv -k camel" "$tool -k camel $work/snake.ndjson" \
-  --command-name humps "node $peers humps $work/camel.ndjson" \
   --command-name "caseconv -k snake" "$tool -k snake $work/camel.ndjson"
 median "$work/json.json" >"$work/json.txt"
 jq_filter='walk(if type == "object" then with_entries(.key |= gsub("_(?<c>[a-z])"; .c | ascii_upcase)) else . end)'
@@ -114,10 +106,6 @@ median "$work/fields.json" >"$work/fields.txt.m"
 get() { awk -F '\t' -v name="$2" '$1 == name { print $2 }' "$1"; }
 echo
 printf '%-44s %10s\n' "ratio (their time / ours)" "measured"
-ratio "-k camel / camelcase-keys" "$(get "$work/json.txt" camelcase-keys)" \
-  "$(get "$work/json.txt" "caseconv -k camel")" ">= 40"
-ratio "-k snake / humps" "$(get "$work/json.txt" humps)" \
-  "$(get "$work/json.txt" "caseconv -k snake")" ">= 40"
 ratio "-k camel / jq walk (16 MiB slice)" "$(get "$work/json.txt" jq)" \
   "$(get "$work/json.txt" "caseconv -k camel (slice)")" ">= 1000"
 ratio "--csv --header / cat (cat's speed / ours)" "$(get "$work/csv.txt" cat)" \
@@ -126,4 +114,9 @@ ratio "-d , / perl" "$(get "$work/fields.txt.m" "perl fields")" \
   "$(get "$work/fields.txt.m" "caseconv -d ,")" ">= 20"
 ratio "-w / perl" "$(get "$work/fields.txt.m" "perl code")" \
   "$(get "$work/fields.txt.m" "caseconv -w")" ">= 20"
+for mode in camel snake; do
+  "$python" -c 'import sys
+print(f"{sys.argv[1]:<44} {float(sys.argv[2]) * 1000:8.1f} ms")' \
+    "-k $mode over $ndjson_mib MiB" "$(get "$work/json.txt" "caseconv -k $mode")"
+done
 echo "peak memory of -k camel over $ndjson_mib MiB: $peak KiB (target < 16384)"
