@@ -15,9 +15,10 @@ inline constexpr std::size_t kStoreSlack = 160;
 
 // Grows `out` by `room` bytes, lets `write(begin, end)` fill them from the
 // old end on and return where it stopped, and keeps the bytes up to there.
-// `write` must stay within [begin, end).
+// `write` must stay within [begin, end). Always inline: its writes are
+// short (a key, a name), and a call cost more than the write.
 template <class Write>
-void AppendWritten(std::string& out, std::size_t room, Write write) {
+[[gnu::always_inline]] inline void AppendWritten(std::string& out, std::size_t room, Write write) {
   const std::size_t start = out.size();
 #if defined(__cpp_lib_string_resize_and_overwrite)
   out.resize_and_overwrite(start + room, [&](char* data, std::size_t size) {

@@ -604,6 +604,138 @@ void JsonKeyConverter::EndKey(std::string_view lead, std::string_view raw, std::
   return true;
 }
 
+// A key's opening quote at piece[i]: it and what came before it are
+// copied with the key, at its end.
+[[gnu::always_inline]] inline void JsonKeyConverter::BeginKey(std::size_t& i, std::size_t& keyFrom,
+                                                              State& state) noexcept {
+  ++i;
+  keyFrom = i;
+  key_.clear();
+  keyEscaped_ = false;
+  keyPlaced_ = false;
+  keyStart_ = i - 1;
+  state = State::kKeyString;
+}
+
+// A function of its own, its place in locals written back where it stops:
+// inside FeedLine, beside the byte-at-a-time reader's state, the loop
+// gained nothing from having its writes inline; here it runs 4-5 % faster
+// with them.
+bool JsonKeyConverter::ReadCompact(std::string_view piece, std::size_t readable, Cursor& at,
+                                   std::string& out) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
+  std::size_t i = at.i;
+  std::size_t copyFrom = at.copyFrom;
+  std::size_t keyFrom = at.keyFrom;
+  State state = at.state;
+  const bool textEnded = [&]() __attribute__((always_inline)) {
+    // Tokens that start this far before the readable bytes end are read
+    // here, and a key's bytes may be loaded whole. Past a line's end lies
+    // its newline, which no token takes and every scan stops at: the loop
+    // reads a line's last tokens too, and none past its end.
+    constexpr std::size_t kMargin = kPaddedBytes;
+    for (;;) {
+      // A key's first byte: state kKeyString, its quote at keyStart_. Every
+      // scan stops by `limit`, past which kMargin / 2 bytes still lie.
+      if (readable - i < kMargin) return false;
+      const std::size_t limit = readable - kMargin / 2;
+      const std::size_t keyEnd = PlainRunEnd(bytes, i, limit);
+      if (bytes[keyEnd] != '"') return false;
+      const std::string_view lead(piece.data() + copyFrom, keyFrom - copyFrom);
+      const std::string_view raw(piece.data() + keyFrom, keyEnd - keyFrom);
+      if (!EndCachedKey(lead, raw, piece, keyStart_, out)) {
+        EndKey(lead, raw, piece, keyStart_, out);
+      }
+      copyFrom = keyEnd;
+      i = keyEnd + 1;
+      state = State::kColon;
+      if (bytes[i] != ':') return false;
+      ++i;
+      state = State::kValue;
+      // A value's first byte at bytes[i]; the loop leaves with state kValue
+      // (or kValueOrEnd) where it does not read the value whole.
+      for (;;) {
+        if (readable - i < kMargin) return false;
+        const std::size_t valueLimit = readable - kMargin / 2;
+        const unsigned char c = bytes[i];
+        std::size_t end = i;  // past the value, where it is read whole
+        if (c == '"') {
+          end = PlainRunEnd(bytes, i + 1, valueLimit);
+          if (bytes[end] != '"') return false;
+          ++end;
+        } else if (c == '-' || IsDigit(c)) {
+          end += c == '-' ? 1 : 0;
+          if (bytes[end] == '0') {
+            ++end;
+          } else if (bytes[end] >= '1' && bytes[end] <= '9') {
+            end = DigitRunEnd(bytes, end + 1, valueLimit);
+          } else {
+            return false;
+          }
+          if (bytes[end] == '.' && IsDigit(bytes[end + 1])) {
+            end = DigitRunEnd(bytes, end + 2, valueLimit);
+          }
+          if (bytes[end] == 'e' || bytes[end] == 'E') {
+            const std::size_t sign = bytes[end + 1] == '+' || bytes[end + 1] == '-' ? 1 : 0;
+            if (!IsDigit(bytes[end + 1 + sign])) return false;
+            end = DigitRunEnd(bytes, end + 2 + sign, valueLimit);
+          }
+          // One that runs to the limit, or goes on as no number may (one
+          // test: a number's tail is any of several bytes, in no order a
+          // predictor learns).
+          if ((end >= valueLimit) | kInNumber[bytes[end]]) return false;
+        } else if (c == 't' || c == 'f' || c == 'n') {
+          const std::string_view word = c == 't' ? "true" : c == 'f' ? "false" : "null";
+          if (std::memcmp(bytes + i, word.data(), word.size()) != 0) return false;
+          end += word.size();
+        } else if ((c == '{' && bytes[i + 1] == '}') || (c == '[' && bytes[i + 1] == ']')) {
+          end += 2;  // empty: it opens nothing that lasts
+        } else if (c == '{') {
+          OpenContainer('o');
+          state = State::kKeyOrEnd;
+          ++i;
+          if (bytes[i] != '"') return false;
+          BeginKey(i, keyFrom, state);
+          break;
+        } else if (c == '[') {
+          OpenContainer('a');
+          state = State::kValueOrEnd;
+          ++i;
+          continue;
+        } else {
+          return false;
+        }
+        i = end;
+        // A value ended: the ends of the containers that close here, then a
+        // ',' and the next key or value.
+        while (!open_.empty()) {
+          state = State::kAfterValue;
+          if (readable - i < kMargin / 2) return false;
+          // '}' for an object ('o' has bit 1 set, 'a' not), ']' for an
+          // array, without a branch on which.
+          const auto closer = static_cast<unsigned char>(']' + ((open_.back() & 2) << 4));
+          if (bytes[i] != closer) break;
+          CloseContainer();
+          ++i;
+        }
+        if (open_.empty()) return true;
+        if (bytes[i] != ',') return false;
+        ++i;
+        if (open_.back() == 'o') {
+          state = State::kKey;
+          if (bytes[i] != '"') return false;
+          BeginKey(i, keyFrom, state);
+          break;
+        }
+        state = State::kValue;
+      }
+    }
+  }
+  ();
+  at = {i, copyFrom, keyFrom, state};
+  return textEnded;
+}
+
 bool JsonKeyConverter::Feed(std::string_view piece, std::string& out) {
   return FeedLine(piece, piece.size(), out);
 }
@@ -736,15 +868,7 @@ bool JsonKeyConverter::FeedLine(std::string_view piece, std::size_t readable, st
   };
   // A key's opening quote at piece[i]: it and what came before it are
   // copied with the key, at its end.
-  const auto beginKey = [&]() __attribute__((always_inline)) {
-    ++i;
-    keyFrom = i;
-    key_.clear();
-    keyEscaped_ = false;
-    keyPlaced_ = false;
-    keyStart_ = i - 1;
-    state = State::kKeyString;
-  };
+  const auto beginKey = [&]() __attribute__((always_inline)) { BeginKey(i, keyFrom, state); };
   // Compact JSON goes from a value's end to the next key or value without
   // a trip round the loop: a ',' right after it, and what follows that.
   const auto afterValue = [&]() __attribute__((always_inline)) {
@@ -829,122 +953,29 @@ bool JsonKeyConverter::FeedLine(std::string_view piece, std::size_t readable, st
   // before the readable bytes do) and stops at a token's start, in the
   // state the loop below would be in there, for it to read the rest: the
   // faults, and where they are, stay the loop's.
-  const auto readCompact = [&]() __attribute__((always_inline)) {
-    // Tokens that start this far before the readable bytes end are read
-    // here, and a key's bytes may be loaded whole. Past a line's end lies
-    // its newline, which no token takes and every scan stops at: the loop
-    // reads a line's last tokens too, and none past its end.
-    constexpr std::size_t kMargin = kPaddedBytes;
+  // The token loop, from a key's first byte. A text that ends in it may be
+  // followed by the next one's first key, a line on (a sequence of texts,
+  // one to a line; a line's own newline is past its end): it goes on there.
+  const auto readCompact = [&]() {
     for (;;) {
-      // A key's first byte: state kKeyString, its quote at keyStart_. Every
-      // scan stops by `limit`, past which kMargin / 2 bytes still lie.
-      if (readable - i < kMargin) return;
-      const std::size_t limit = readable - kMargin / 2;
-      const std::size_t keyEnd = PlainRunEnd(bytes, i, limit);
-      if (bytes[keyEnd] != '"') return;
-      const std::string_view lead(piece.data() + copyFrom, keyFrom - copyFrom);
-      const std::string_view raw(piece.data() + keyFrom, keyEnd - keyFrom);
-      if (!EndCachedKey(lead, raw, piece, keyStart_, out)) {
-        EndKey(lead, raw, piece, keyStart_, out);
+      Cursor at{i, copyFrom, keyFrom, state};
+      const bool textEnded = ReadCompact(piece, readable, at, out);
+      i = at.i;
+      copyFrom = at.copyFrom;
+      keyFrom = at.keyFrom;
+      state = at.state;
+      if (!textEnded) return;
+      valueDone();
+      if (readable - i < kPaddedBytes || i >= n || bytes[i] != '\n' || bytes[i + 1] != '{' ||
+          bytes[i + 2] != '"') {
+        return;
       }
-      copyFrom = keyEnd;
-      i = keyEnd + 1;
-      state = State::kColon;
-      if (bytes[i] != ':') return;
       ++i;
-      state = State::kValue;
-      // A value's first byte at bytes[i]; the loop leaves with state kValue
-      // (or kValueOrEnd) where it does not read the value whole.
-      for (;;) {
-        if (readable - i < kMargin) return;
-        const std::size_t valueLimit = readable - kMargin / 2;
-        const unsigned char c = bytes[i];
-        std::size_t end = i;  // past the value, where it is read whole
-        if (c == '"') {
-          end = PlainRunEnd(bytes, i + 1, valueLimit);
-          if (bytes[end] != '"') return;
-          ++end;
-        } else if (c == '-' || IsDigit(c)) {
-          end += c == '-' ? 1 : 0;
-          if (bytes[end] == '0') {
-            ++end;
-          } else if (bytes[end] >= '1' && bytes[end] <= '9') {
-            end = DigitRunEnd(bytes, end + 1, valueLimit);
-          } else {
-            return;
-          }
-          if (bytes[end] == '.' && IsDigit(bytes[end + 1])) {
-            end = DigitRunEnd(bytes, end + 2, valueLimit);
-          }
-          if (bytes[end] == 'e' || bytes[end] == 'E') {
-            const std::size_t sign = bytes[end + 1] == '+' || bytes[end + 1] == '-' ? 1 : 0;
-            if (!IsDigit(bytes[end + 1 + sign])) return;
-            end = DigitRunEnd(bytes, end + 2 + sign, valueLimit);
-          }
-          // One that runs to the limit, or goes on as no number may (one
-          // test: a number's tail is any of several bytes, in no order a
-          // predictor learns).
-          if ((end >= valueLimit) | kInNumber[bytes[end]]) return;
-        } else if (c == 't' || c == 'f' || c == 'n') {
-          const std::string_view word = c == 't' ? "true" : c == 'f' ? "false" : "null";
-          if (std::memcmp(bytes + i, word.data(), word.size()) != 0) return;
-          end += word.size();
-        } else if ((c == '{' && bytes[i + 1] == '}') || (c == '[' && bytes[i + 1] == ']')) {
-          end += 2;  // empty: it opens nothing that lasts
-        } else if (c == '{') {
-          OpenContainer('o');
-          state = State::kKeyOrEnd;
-          ++i;
-          if (bytes[i] != '"') return;
-          beginKey();
-          break;
-        } else if (c == '[') {
-          OpenContainer('a');
-          state = State::kValueOrEnd;
-          ++i;
-          continue;
-        } else {
-          return;
-        }
-        i = end;
-        // A value ended: the ends of the containers that close here, then a
-        // ',' and the next key or value.
-        while (!open_.empty()) {
-          state = State::kAfterValue;
-          if (readable - i < kMargin / 2) return;
-          // '}' for an object ('o' has bit 1 set, 'a' not), ']' for an
-          // array, without a branch on which.
-          const auto closer = static_cast<unsigned char>(']' + ((open_.back() & 2) << 4));
-          if (bytes[i] != closer) break;
-          CloseContainer();
-          ++i;
-        }
-        if (open_.empty()) {
-          valueDone();
-          // A sequence of texts, one to a line: the next one's start and
-          // its first key (a line's own newline is past its end).
-          if (readable - i < kMargin || i >= n || bytes[i] != '\n' || bytes[i + 1] != '{' ||
-              bytes[i + 2] != '"') {
-            return;
-          }
-          ++i;
-          state = State::kTop;
-          startText();
-          OpenContainer('o');
-          ++i;
-          beginKey();
-          break;
-        }
-        if (bytes[i] != ',') return;
-        ++i;
-        if (open_.back() == 'o') {
-          state = State::kKey;
-          if (bytes[i] != '"') return;
-          beginKey();
-          break;
-        }
-        state = State::kValue;
-      }
+      state = State::kTop;
+      startText();
+      OpenContainer('o');
+      ++i;
+      beginKey();
     }
   };
 

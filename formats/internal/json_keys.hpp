@@ -85,6 +85,21 @@ class JsonKeyConverter final : public StreamConverter {
                         std::size_t at);
   void ReportCollision(std::string_view original, std::string_view written, std::string_view piece,
                        std::size_t at);
+  // Where FeedLine stands in its piece: at piece[i], piece[copyFrom, i)
+  // still to be copied, a key's bytes from piece[keyFrom].
+  struct Cursor {
+    std::size_t i;
+    std::size_t copyFrom;
+    std::size_t keyFrom;
+    State state;
+  };
+  // Reads whole compact tokens from a key's first byte (state kKeyString,
+  // its quote at keyStart_) while kPaddedBytes bytes lie readable past
+  // them, and stops before any other: in an escape, a fault, white space,
+  // a piece's end. True where the text's outermost container closed, the
+  // cursor past it.
+  bool ReadCompact(std::string_view piece, std::size_t readable, Cursor& at, std::string& out);
+  void BeginKey(std::size_t& i, std::size_t& keyFrom, State& state) noexcept;
   // The rules' context for a container opening here, and its close.
   void OpenContainer(char kind);
   void CloseContainer() noexcept;
