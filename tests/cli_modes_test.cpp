@@ -497,6 +497,9 @@ TEST(CliModes, JsonKeysAtEveryDepthAndNothingElse) {
       {{"-k", "camel"},
        "{ \"a_b\" :\t-0.5E+07 , \"c_d\":\"\\u00e9\\n\\\"\" }\n\n[true,false,null]",
        "{ \"aB\" :\t-0.5E+07 , \"cD\":\"\\u00e9\\n\\\"\" }\n\n[true,false,null]"},
+      {{"-k", "camel"},
+       "{\r\n  \"a_b\": [\n    1,\n    {\"c_d\": \"x y\"}\n  ],\r\n\t\"e_f\" : { }\n}\n",
+       "{\r\n  \"aB\": [\n    1,\n    {\"cD\": \"x y\"}\n  ],\r\n\t\"eF\" : { }\n}\n"},
       // A key with escapes is decoded, and written with only the escapes needed
       // (a key without a letter is kept, decoded: "\/" is "/").
       {{"-k", "snake"},
@@ -560,6 +563,11 @@ TEST(CliModes, InvalidJsonGivesBackTheFaultyTextAndWhatFollowsAsTheyWere) {
        "{\"aB\":1}{}",
        "{\"a_b\":1}{}\n1:9: texts must be separated by white space\n"},
       {{"-k", "snake"}, "{\"a\":\"\\x\"}", "{\"a\":\"\\x\"}\n1:8: invalid escape 'x'\n"},
+      // White space is read past between tokens, never inside one.
+      {{"-k", "snake"}, "{\"aB\": tr ue}", "{\"aB\": tr ue}\n1:10: unexpected byte 0x20\n"},
+      {{"-k", "snake"}, "{\"aB\":- 1}", "{\"aB\":- 1}\n1:8: a digit must follow '-'\n"},
+      {{"-k", "snake"}, "{\"aB\": 1.5 e3}", "{\"aB\": 1.5 e3}\n1:12: unexpected 'e'\n"},
+      {{"-k", "snake"}, "[1 2]", "[1 2]\n1:4: unexpected '2'\n"},
       // A byte order mark at the start is read past; anywhere else it is a fault.
       {{"-k", "snake"},
        "\xef\xbb\xbf{\"aB\":1} \xef\xbb\xbf",

@@ -244,7 +244,7 @@ TEST(Formats, ShortKeysHashAndCompareAsWordsAsTheyDoAlone) {
 // token, with faults and collisions among them, must give the same output
 // and the same reports (each with its place) whole, in random pieces and a
 // byte at a time (which never takes the token path).
-TEST(Formats, CompactJsonConvertsAsItDoesAByteAtATime) {
+TEST(Formats, JsonTextsConvertAsTheyDoAByteAtATime) {
   std::uint32_t seed = 28;
   const auto random = [&seed](std::uint32_t n) {
     seed = seed * 1664525u + 1013904223u;
@@ -286,27 +286,43 @@ TEST(Formats, CompactJsonConvertsAsItDoesAByteAtATime) {
       "01",          "1.",       "1e",         "-",        "tru", "nul",        "\"\x01\"",
       "\"\\q\"",     "\"\xff\"", "[1,]",       "{\"a\"1}", "1 2", "{\"a\":1,}", "+1",
       "\"\\ud800\"", "[1}",      "{\"a\":[]]", "{]",       "[}"};
+  // White space between tokens now and then, as indented text has it: runs
+  // read past at once where a piece holds them (no line end inside an
+  // NDJSON line).
+  bool lineEnds = true;
+  const auto space = [&]() -> std::string {
+    switch (random(24)) {
+      case 0:
+        return " ";
+      case 1:
+        return lineEnds ? "\n    " : "    ";
+      case 2:
+        return lineEnds ? "\r\n\t" : "\t ";
+      default:
+        return "";
+    }
+  };
   std::function<void(std::string&, int)> value = [&](std::string& text, int depth) {
     const std::uint32_t roll = random(20);
     if (roll == 0 && depth > 0) {
       text += faults[random(static_cast<std::uint32_t>(faults.size()))];
     } else if (roll < 4 && depth < 4) {
-      text += '{';
+      text += '{' + space();
       const std::uint32_t members = random(12);
       for (std::uint32_t m = 0; m < members; ++m) {
-        if (m != 0) text += random(30) == 0 ? ", " : ",";
-        text += '"' + keys[random(static_cast<std::uint32_t>(keys.size()))] + "\":";
+        if (m != 0) text += "," + space();
+        text += '"' + keys[random(static_cast<std::uint32_t>(keys.size()))] + "\":" + space();
         value(text, depth + 1);
       }
-      text += '}';
+      text += space() + '}';
     } else if (roll < 6 && depth < 4) {
-      text += '[';
+      text += '[' + space();
       const std::uint32_t elements = random(6);
       for (std::uint32_t e = 0; e < elements; ++e) {
-        if (e != 0) text += ',';
+        if (e != 0) text += "," + space();
         value(text, depth + 1);
       }
-      text += ']';
+      text += space() + ']';
     } else {
       text += scalars[random(static_cast<std::uint32_t>(scalars.size()))];
     }
@@ -318,6 +334,7 @@ TEST(Formats, CompactJsonConvertsAsItDoesAByteAtATime) {
     for (const formats::JsonKeys& base : {formats::JsonKeys{}, byDepth}) {
       formats::JsonKeys format = base;
       format.ndjson = ndjson;
+      lineEnds = !ndjson;
       for (int round = 0; round < 40; ++round) {
         std::string text;
         for (int record = 0; record < 30; ++record) {

@@ -40,6 +40,22 @@ enum class JsonKeyConverter::State : std::uint8_t {
   kFailed,
 };
 
+// The states between tokens, where white space is read past.
+constexpr bool JsonKeyConverter::SkipsSpace(State state) noexcept {
+  switch (state) {
+    case State::kTop:
+    case State::kValue:
+    case State::kValueOrEnd:
+    case State::kKeyOrEnd:
+    case State::kKey:
+    case State::kColon:
+    case State::kAfterValue:
+      return true;
+    default:
+      return false;
+  }
+}
+
 namespace {
 
 // Bytes that end the plain run of a string: the quote, a backslash, control
@@ -63,6 +79,12 @@ constexpr bool IsSpace(unsigned char c) noexcept {
 }
 
 constexpr bool IsDigit(unsigned char c) noexcept { return c >= '0' && c <= '9'; }
+
+// Where the run of white space that starts at bytes[i] ends.
+std::size_t SpaceRunEnd(const unsigned char* bytes, std::size_t i, std::size_t n) noexcept {
+  while (i < n && IsSpace(bytes[i])) ++i;
+  return i;
+}
 
 int HexValue(unsigned char c) noexcept {
   if (c >= '0' && c <= '9') return c - '0';
@@ -992,6 +1014,12 @@ bool JsonKeyConverter::FeedLine(std::string_view piece, std::size_t readable, st
   }
   while (i < n) {
     const unsigned char c = bytes[i];
+    // White space between tokens, a run of it on every line of indented
+    // text: read past at once, not a trip round the loop a byte.
+    if (IsSpace(c) && SkipsSpace(state)) {
+      i = SpaceRunEnd(bytes, i + 1, n);
+      continue;
+    }
     switch (state) {
       case State::kTop:
         if (!IsSpace(c)) {

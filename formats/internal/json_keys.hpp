@@ -51,6 +51,7 @@ class JsonKeyConverter final : public StreamConverter {
 
  private:
   enum class State : std::uint8_t;
+  static constexpr bool SkipsSpace(State state) noexcept;
 
   // Reports a fault, and stops: the caller has written what it gives back.
   bool Fail(std::size_t line, std::size_t column, std::string detail);
