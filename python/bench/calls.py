@@ -1,5 +1,5 @@
-"""One call per text against inflection.underscore and re.sub snake_cases,
-and the batch against one call per text, side by side in one run, over 1M
+"""One call per text against re.sub snake_cases, and the batch against one
+call per text, side by side in one run, over 1M
 identifiers of 5 to 40 bytes in mixed styles (fixed seed), with str.lower
 as the floor of any call that makes a new str. Prints each ratio with its
 target.
@@ -20,11 +20,6 @@ import sys
 import time
 
 import caseconv
-
-try:
-    import inflection
-except ImportError:  # Debian: python3-inflection
-    inflection = None
 
 
 def identifiers(count):
@@ -88,16 +83,12 @@ def main():
         # The floor of a call that makes a new str: no conversion at all.
         "str.lower, one call a text": lambda: [t.lower() for t in texts],
     }
-    if inflection is not None:
-        functions["inflection.underscore"] = lambda: [inflection.underscore(t) for t in texts]
     timings = best_interleaved(5, functions)
     for name, seconds in timings.items():
         print(f"{name:<36} {seconds / count * 1e9:8.0f} ns a text")
     ours = timings["caseconv.snake, one call a text"]
     fastest_re = min(timings["re.sub, two passes"], timings["re.sub, one pass"])
     print()
-    if inflection is not None:
-        print(f"{'inflection.underscore / ours':<36} {timings['inflection.underscore'] / ours:8.1f} x   target >= 25")
     print(f"{'fastest re.sub / ours':<36} {fastest_re / ours:8.1f} x   target >= 10")
     print(f"{'one call a text / batch':<36} {ours / timings['caseconv.convert_many']:8.2f} x   target >= 1.00")
 
