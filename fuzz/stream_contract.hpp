@@ -42,6 +42,17 @@ struct Fed {
   friend bool operator==(const Fed&, const Fed&) = default;
 };
 
+// Feeds `piece` from a buffer that is overwritten once it is fed, as a
+// reader's is by its next read: a converter that still reads it later
+// goes wrong where the fuzzer sees it.
+inline bool FeedOnce(formats::StreamConverter& converter, std::string_view piece,
+                     std::string& buffer, std::string& output) {
+  buffer.assign(piece);
+  const bool ok = converter.Feed(buffer, output);
+  buffer.assign(buffer.size(), '\x7f');
+  return ok;
+}
+
 // Whether the caller copies the rest of the input after a fault, as the
 // tool does after a JSON fault (whose text is given back as it was).
 inline bool CopiesTheRestAfterAFault(const formats::Format& format) {
@@ -56,9 +67,10 @@ inline Fed FedInPieces(const formats::Conversion& conversion, const formats::For
   const auto converter = formats::MakeConverter(conversion, format);
   if (continues) converter->ContinuesAnInput();
   Fed fed;
+  std::string buffer;
   std::size_t from = 0;
   for (const std::size_t end : ends) {
-    fed.ok = converter->Feed(input.substr(from, end - from), fed.output);
+    fed.ok = FeedOnce(*converter, input.substr(from, end - from), buffer, fed.output);
     from = end;
     if (!fed.ok) {
       if (CopiesTheRestAfterAFault(format)) fed.output.append(input.substr(from));
@@ -80,9 +92,10 @@ inline void RequireStreamContract(const formats::Conversion& conversion,
   std::size_t restartAt = 0;
   std::size_t outputBefore = 0;
   std::size_t reportsBefore = 0;
+  std::string buffer;
   for (std::size_t from = 0; from < input.size() && fed.ok; from += step) {
     const std::size_t size = std::min(step, input.size() - from);
-    fed.ok = converter->Feed(input.substr(from, size), fed.output);
+    fed.ok = FeedOnce(*converter, input.substr(from, size), buffer, fed.output);
     fed.reports += Shown(converter->TakeReports());
     const std::size_t at = from + size;
     if (!fed.ok && CopiesTheRestAfterAFault(format)) fed.output.append(input.substr(at));

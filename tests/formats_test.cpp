@@ -356,9 +356,14 @@ TEST(Formats, JsonTextsConvertAsTheyDoAByteAtATime) {
           std::string out;
           std::vector<std::string> reports;
           bool ok = true;
+          // Each piece in a buffer that the next read overwrites, as the
+          // tool's: nothing may be read from a piece once it is fed.
+          std::string buffer;
           for (std::size_t at = 0; at < text.size() && ok;) {
             const std::size_t size = std::min(pieceSize(), text.size() - at);
-            ok = converter->Feed(std::string_view(text).substr(at, size), out);
+            buffer.assign(text, at, size);
+            ok = converter->Feed(buffer, out);
+            buffer.assign(buffer.size(), '\x7f');
             if (!ok) out.append(text, at + size);
             at += size;
           }
