@@ -650,7 +650,8 @@ bool JsonKeyConverter::ReadCompact(std::string_view piece, std::size_t readable,
   std::size_t copyFrom = at.copyFrom;
   std::size_t keyFrom = at.keyFrom;
   State state = at.state;
-  const bool textEnded = [&]() __attribute__((always_inline)) {
+  // The loop, whose every way out leads to the one write-back below.
+  const auto read = [&]() __attribute__((always_inline)) {
     // Tokens that start this far before the readable bytes end are read
     // here, and a key's bytes may be loaded whole. Past a line's end lies
     // its newline, which no token takes and every scan stops at: the loop
@@ -752,8 +753,8 @@ bool JsonKeyConverter::ReadCompact(std::string_view piece, std::size_t readable,
         state = State::kValue;
       }
     }
-  }
-  ();
+  };
+  const bool textEnded = read();
   at = {i, copyFrom, keyFrom, state};
   return textEnded;
 }
@@ -1020,12 +1021,11 @@ bool JsonKeyConverter::FeedLine(std::string_view piece, std::size_t readable, st
       i = SpaceRunEnd(bytes, i + 1, n);
       continue;
     }
+    // Below, in the states between tokens, c is not white space.
     switch (state) {
       case State::kTop:
-        if (!IsSpace(c)) {
-          startText();
-          if (!startValue(c)) return unexpected(i);
-        }
+        startText();
+        if (!startValue(c)) return unexpected(i);
         ++i;
         break;
       case State::kAfterTop:
@@ -1037,16 +1037,14 @@ bool JsonKeyConverter::FeedLine(std::string_view piece, std::size_t readable, st
       case State::kValueOrEnd:
         if (c == ']' && state == State::kValueOrEnd) {
           close();
-        } else if (!IsSpace(c) && !startValue(c)) {
+        } else if (!startValue(c)) {
           return unexpected(i);
         }
         ++i;
         break;
       case State::kKeyOrEnd:
       case State::kKey:
-        if (IsSpace(c)) {
-          ++i;
-        } else if (c == '}' && state == State::kKeyOrEnd) {
+        if (c == '}' && state == State::kKeyOrEnd) {
           close();
           ++i;
         } else if (c == '"') {
@@ -1089,9 +1087,7 @@ bool JsonKeyConverter::FeedLine(std::string_view piece, std::size_t readable, st
         break;
       }
       case State::kColon:
-        if (IsSpace(c)) {
-          ++i;
-        } else if (c == ':') {
+        if (c == ':') {
           state = State::kValue;
           ++i;
         } else {
@@ -1099,9 +1095,7 @@ bool JsonKeyConverter::FeedLine(std::string_view piece, std::size_t readable, st
         }
         break;
       case State::kAfterValue:
-        if (IsSpace(c)) {
-          ++i;
-        } else if (c == ',') {
+        if (c == ',') {
           state = open_.back() == 'o' ? State::kKey : State::kValue;
           ++i;
         } else if ((c == ']' && open_.back() == 'a') || (c == '}' && open_.back() == 'o')) {
